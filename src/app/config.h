@@ -1,0 +1,19 @@
+// rovat.cfg: read or created at start-up, rewritten by Color and Setup.
+#pragma once
+
+namespace rovat {
+
+struct Program;
+struct ConfigRecord;
+
+// With the start-up directory current.
+void load_config(Program& program);
+
+// Enter the start-up directory, read the file's 25 bytes over the record,
+// apply change (which may run a dialog), write the 25 bytes back, return to
+// the working directory. When the file cannot be opened, the change is
+// applied in memory only and nothing is written.
+using ConfigChange = void (*)(Program& program, void* context);
+void rewrite_config(Program& program, ConfigChange change, void* context);
+
+}  // namespace rovat

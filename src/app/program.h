@@ -1,0 +1,46 @@
+// The single instances of a run, created by run_application and passed by
+// reference: nothing of the program lives in globals, so tests can run the
+// whole program many times in one process.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "app/config_record.h"
+#include "app/state.h"
+#include "platform/platform.h"
+#include "report/record.h"
+#include "screen/video.h"
+
+namespace rovat {
+
+inline constexpr int report_name_size = 100;
+inline constexpr int report_file_name_size = 25;
+
+struct Program {
+    explicit Program(Platform& p) : platform(p), screen(p, config) {
+        std::memset(report_name, ' ', sizeof report_name);
+        std::memset(report_file_name, ' ', sizeof report_file_name);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    Platform& platform;
+    ConfigRecord config = builtin_config;
+    Screen screen;
+    ReportRecord record{};  // 1681 bytes of value 0 until the first New or Open
+    ReportTotals totals{};
+    AppState state;
+    uint8_t report_name[report_name_size];          // the content of rovat.nam
+    char report_file_name[report_file_name_size];  // Save's default, blank-padded
+};
+
+// Thrown by the menu's New and a successful Open: the page cycle catches it
+// and starts again at page 1, so nothing of the abandoned callers resumes.
+struct PageCycleEntry {
+    bool clear;
+};
+
+// The whole program on the given platform; returns the exit status.
+int run_application(Platform& platform);
+
+}  // namespace rovat

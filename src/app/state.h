@@ -1,0 +1,41 @@
+// Application-wide state of the run: the two directory records, the page
+// shown, the day window, the quit request and the page command.
+#pragma once
+#include <climits>
+#include <cstdint>
+
+namespace rovat {
+
+// Drive C: is the root of the file system; the path is native and of any
+// length. A record whose drive is 0 names no drive (the working directory
+// before the first Directory command): returning to it changes nothing.
+struct DirectoryRecord {
+    char drive = 0;
+    char path[PATH_MAX] = {};
+};
+
+namespace page_code {
+inline constexpr uint8_t none = 0, previous = 9, next = 10, end = 11;
+}
+
+struct AppState {
+    DirectoryRecord startup_directory;
+    DirectoryRecord working_directory;
+    // A handle on the start-up directory, so rovat.cfg and rovat.nam stay
+    // there even when the directory is renamed; -1 when it could not be kept.
+    int startup_handle = -1;
+    uint8_t current_page = 0;
+    char day_window = 'm';
+    bool quit_requested = false;
+    uint8_t page_command = page_code::none;
+};
+
+struct Program;
+// The two moves around every use of rovat.cfg and rovat.nam after start-up.
+// Neither reports a failure.
+void enter_startup_directory(Program& program);
+void return_to_working_directory(Program& program);
+// Fills a record from the current directory (drive C:).
+void capture_current_directory(DirectoryRecord& record);
+
+}  // namespace rovat

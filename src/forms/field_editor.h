@@ -1,0 +1,39 @@
+// The one field editor every form field is typed into.
+#pragma once
+#include <cstdint>
+
+namespace rovat {
+
+struct Program;
+
+// Links are positions in the same page's field table.
+struct FieldDescriptor {
+    uint16_t record_offset;
+    uint8_t length;
+    uint8_t decimals;
+    uint8_t column;
+    uint8_t row;
+    uint8_t next_field;
+    uint8_t previous_field;
+    uint8_t help_id;
+    char kind;  // 'a' text, 'n' numeric
+    uint8_t up_field;
+    uint8_t down_field;
+    uint8_t shift_left_field;
+    uint8_t shift_right_field;
+    uint8_t own_field;
+};
+
+struct FieldResult {
+    bool go_to;        // false: continue
+    uint8_t position;  // the link, when go_to
+};
+
+FieldResult edit_field(Program& program, const FieldDescriptor& field);
+
+// The page editors: return with page_command set, or 0 after the last field.
+void edit_page1(Program& program);
+void edit_page2(Program& program);
+void edit_page3(Program& program);
+
+}  // namespace rovat

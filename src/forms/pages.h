@@ -1,0 +1,22 @@
+// The menu bar text, the three page images and where every stored value shows.
+#pragma once
+#include <cstdint>
+
+namespace rovat {
+
+struct Program;
+
+inline constexpr char menu_bar_text[81] =
+    " ROVAT x.xx   Files  Options  Print  Quit                        Help           ";
+inline constexpr char version_text[6] = "1.2  ";
+inline constexpr int page_image_size = 1840;  // 23 rows of 80, screen rows 2 to 24
+
+// Code page 437 bytes of page 1, 2 or 3.
+const uint8_t* page_image(int page);
+// Clears the screen and draws the menu bar and the page image; no values.
+void draw_page_frame(Program& program, int page);
+// Sets current_page, writes every stored value of the page for the day
+// window, then recalculates and shows the totals.
+void show_page_data(Program& program, int page);
+
+}  // namespace rovat

@@ -1,0 +1,2 @@
+// Stub until the terminal platform lands.
+int main() { return 0; }

@@ -1,0 +1,120 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rovat::os {
+
+namespace {
+long read_fully(int fd, void* buffer, size_t count) {
+    size_t done = 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        ssize_t n = ::read(fd, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+bool write_fully(int fd, const void* data, size_t count) {
+    size_t done = 0;
+    const auto* in = static_cast<const uint8_t*>(data);
+    while (done < count) {
+        ssize_t n = ::write(fd, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+bool File::open_read_write(const char* name) {
+    close();
+    fd_ = ::open(name, O_RDWR | O_CLOEXEC);
+    return fd_ >= 0;
+}
+
+bool File::open_read(const char* name) {
+    close();
+    fd_ = ::open(name, O_RDONLY | O_CLOEXEC);
+    return fd_ >= 0;
+}
+
+bool File::create(const char* name) {
+    close();
+    fd_ = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+}
+
+long File::read(void* buffer, size_t count) { return fd_ < 0 ? -1 : read_fully(fd_, buffer, count); }
+
+bool File::rewind() { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0; }
+
+bool File::write(const void* data, size_t count) { return fd_ >= 0 && write_fully(fd_, data, count); }
+
+void File::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool save_file_atomically(const char* name, const void* data, size_t count) {
+    if (name == nullptr || name[0] == '\0') return false;
+    struct stat existing {};
+    bool replacing = ::stat(name, &existing) == 0;
+    if (replacing && !S_ISREG(existing.st_mode)) return false;
+
+    // The temporary file lives beside the target so that rename is atomic.
+    char temp[4096];
+    const char* slash = std::strrchr(name, '/');
+    int dir_length = slash ? static_cast<int>(slash - name + 1) : 0;
+    if (std::snprintf(temp, sizeof temp, "%.*s.%s.rovat-XXXXXX", dir_length, name,
+                      slash ? slash + 1 : name) >= static_cast<int>(sizeof temp))
+        return false;
+    int fd = ::mkstemp(temp);
+    if (fd < 0) return false;
+    mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
+    if (!replacing) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 && write_fully(fd, data, count) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temp, name) == 0;
+    if (!ok) ::unlink(temp);
+    return ok;
+}
+
+bool change_directory(const char* path) { return ::chdir(path) == 0; }
+
+bool current_directory(char* buffer, size_t size) { return ::getcwd(buffer, size) != nullptr; }
+
+int open_directory_handle(const char* path) { return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+bool change_to_directory_handle(int handle) { return handle >= 0 && ::fchdir(handle) == 0; }
+
+void close_directory_handle(int handle) {
+    if (handle >= 0) ::close(handle);
+}
+
+const char* home_directory() {
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+}
+
+}  // namespace rovat::os

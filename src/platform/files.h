@@ -1,0 +1,46 @@
+// File and directory services (POSIX). The only file I/O of the program.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace rovat::os {
+
+class File {
+public:
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() { close(); }
+
+    bool open_read_write(const char* name);
+    bool open_read(const char* name);
+    // Create or truncate, mode 0666 before the umask.
+    bool create(const char* name);
+    // Bytes read (up to count, fewer only at the end), or -1.
+    long read(void* buffer, size_t count);
+    bool rewind();
+    // True only when every byte was written.
+    bool write(const void* data, size_t count);
+    void close();
+    bool is_open() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Writes a temporary file in the same directory, flushes it to disk and
+// renames it over name, keeping the permission bits of a file it replaces.
+// On any failure the old file is left whole and false is returned.
+bool save_file_atomically(const char* name, const void* data, size_t count);
+
+bool change_directory(const char* path);
+// The current directory's absolute path, NUL-terminated; false when it cannot be read.
+bool current_directory(char* buffer, size_t size);
+// A handle on a directory that survives its renaming; -1 on failure.
+int open_directory_handle(const char* path);
+bool change_to_directory_handle(int handle);
+void close_directory_handle(int handle);
+// $HOME, or the empty string.
+const char* home_directory();
+
+}  // namespace rovat::os

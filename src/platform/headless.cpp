@@ -1,0 +1,45 @@
+#include "platform/headless.h"
+
+#include "platform/printer_port.h"
+
+namespace rovat {
+
+void HeadlessPlatform::present(const VideoBuffer& video, int cursor_row, int cursor_col) {
+    ++presents;
+    last_presented = video;
+    last_cursor_row = cursor_row;
+    last_cursor_col = cursor_col;
+}
+
+Key HeadlessPlatform::read_key() {
+    if (before_key) before_key(next_key);
+    if (next_key >= script.size()) throw ProgramEnd{script_end_status};
+    return script[next_key++];
+}
+
+bool HeadlessPlatform::print(const uint8_t* bytes, size_t count) {
+    ++print_jobs;
+    printed.assign(bytes, bytes + count);
+    if (printer_fails) return false;
+    if (printer_setting != nullptr) return os::send_to_printer_port(printer_setting, bytes, count);
+    return true;
+}
+
+void HeadlessPlatform::finish(const VideoBuffer& video, int cursor_row, int cursor_col) {
+    finished = true;
+    final_screen = video;
+    final_cursor_row = cursor_row;
+    final_cursor_col = cursor_col;
+}
+
+HeadlessPlatform& HeadlessPlatform::key(uint8_t character, uint8_t scan_code) {
+    script.push_back(Key{character, scan_code});
+    return *this;
+}
+
+HeadlessPlatform& HeadlessPlatform::text(const std::string& characters) {
+    for (unsigned char c : characters) script.push_back(Key{c, 0});
+    return *this;
+}
+
+}  // namespace rovat

@@ -1,0 +1,57 @@
+// The test platform: scripted keys, a bell counter, the printer stream
+// captured; the VideoBuffer is the program's own. When the script runs out,
+// read_key ends the run (ProgramEnd with script_end_status).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "screen/video.h"
+
+namespace rovat {
+
+class HeadlessPlatform : public Platform {
+public:
+    static constexpr int script_end_status = 250;
+
+    void present(const VideoBuffer& video, int cursor_row, int cursor_col) override;
+    Key read_key() override;
+    void bell() override { ++bells; }
+    bool monochrome() const override { return mono; }
+    bool print(const uint8_t* bytes, size_t count) override;
+    void finish(const VideoBuffer& video, int cursor_row, int cursor_col) override;
+
+    // Script helpers.
+    HeadlessPlatform& key(uint8_t character, uint8_t scan_code = 0);
+    HeadlessPlatform& extended(uint8_t scan_code) { return key(0, scan_code); }
+    HeadlessPlatform& text(const std::string& characters);  // printable characters, one key each
+    HeadlessPlatform& enter() { return key(13, scan::enter); }
+    HeadlessPlatform& escape() { return key(27, scan::escape); }
+    HeadlessPlatform& tab() { return key(9, scan::tab); }
+
+    std::vector<Key> script;
+    size_t next_key = 0;
+    // Runs before each key is handed out, with the number of keys read so far
+    // (tests look at the screen between keys).
+    std::function<void(size_t)> before_key;
+
+    int bells = 0;
+    int presents = 0;
+    bool mono = false;
+    // Printer: the stream is always captured; with a port setting it also
+    // goes through the real printer port and its result is returned.
+    std::vector<uint8_t> printed;
+    int print_jobs = 0;
+    const char* printer_setting = nullptr;
+    bool printer_fails = false;
+
+    bool finished = false;
+    VideoBuffer final_screen{};
+    int final_cursor_row = -1, final_cursor_col = -1;
+    VideoBuffer last_presented{};
+    int last_cursor_row = -1, last_cursor_col = -1;
+};
+
+}  // namespace rovat

@@ -1,0 +1,53 @@
+// The one interface between the program logic and the machine it runs on:
+// a text display, a keyboard, a bell and a printer port. The terminal
+// (ncursesw) and the headless test platform implement it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace rovat {
+
+struct VideoBuffer;
+
+// A key as the PC BIOS reports it: character code (0 for extended keys) and scan code.
+struct Key {
+    uint8_t character;
+    uint8_t scan;
+};
+
+namespace scan {
+inline constexpr uint8_t escape = 1, backspace = 14, tab = 15, enter = 28;
+inline constexpr uint8_t f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66, f9 = 67,
+                         f10 = 68;
+inline constexpr uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79, down = 80,
+                         page_down = 81, insert = 82, del = 83;
+// An extended key the program has no use for (other function keys, Alt-letters, a character
+// that code page 437 cannot hold).
+inline constexpr uint8_t unused = 0xFF;
+}  // namespace scan
+
+// Thrown out of read_key when the program must end at once without its exit
+// sequence: a signal from outside, a terminal that has gone away, a test script
+// that has run out. run_application catches it and returns the status.
+struct ProgramEnd {
+    int status;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Shows the buffer and the cursor; called before every blocking key read and every bell.
+    virtual void present(const VideoBuffer& video, int cursor_row, int cursor_col) = 0;
+    // Blocks until a key arrives; throws ProgramEnd when there will be none.
+    virtual Key read_key() = 0;
+    virtual void bell() = 0;
+    // The monochrome adapter ("video mode 7"): a display without colours.
+    virtual bool monochrome() const = 0;
+    // Sends one whole printer byte stream to the printer port; false when the
+    // port cannot be opened or a write fails.
+    virtual bool print(const uint8_t* bytes, size_t count) = 0;
+    // The program's last screen, left visible after the display is given back.
+    virtual void finish(const VideoBuffer& video, int cursor_row, int cursor_col) = 0;
+};
+
+}  // namespace rovat

@@ -1,0 +1,13 @@
+// Where Print's byte stream goes, from the ROVAT_PRINTER setting:
+// unset or empty, the file rovat.prn in the current directory (replaced);
+// "|command", the command's standard input (through /bin/sh -c; a non-zero
+// exit status is a failure); anything else, a file or device path.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace rovat::os {
+
+bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count);
+
+}  // namespace rovat::os

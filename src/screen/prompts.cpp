@@ -1,0 +1,84 @@
+#include "screen/prompts.h"
+
+#include <cstring>
+
+#include "app/config_record.h"
+
+namespace rovat {
+
+void beep(Screen& screen) {
+    screen.platform().present(screen.video, screen.cursor_row(), screen.cursor_column());
+    screen.platform().bell();
+}
+
+Key wait_key(Screen& screen) {
+    screen.platform().present(screen.video, screen.cursor_row(), screen.cursor_column());
+    return screen.platform().read_key();
+}
+
+// Echoes at the cursor (characters only), Backspace takes back the last
+// character, Escape clears the line typed so far, Enter ends it.
+void read_line(Screen& screen, LineBuffer& line) {
+    const int start_row = screen.cursor_row(), start_column = screen.cursor_column();
+    const int limit = line.maximum > 0 ? line.maximum - 1 : 0;
+    int count = 0;
+    auto place = [&](int n) {
+        int index = start_row * screen_columns + start_column + n;
+        if (index >= screen_cells) index = screen_cells - 1;
+        screen.set_cursor(index / screen_columns, index % screen_columns);
+    };
+    for (;;) {
+        Key key = wait_key(screen);
+        if (key.character == 13) break;
+        if (key.character == 8) {
+            if (count > 0) {
+                --count;
+                place(count);
+                screen.fill_characters(screen.cursor_row(), screen.cursor_column(), 1, ' ');
+            }
+            continue;
+        }
+        if (key.character == 27) {
+            place(0);
+            if (count > 0) screen.fill_characters(start_row, start_column, count, ' ');
+            count = 0;
+            continue;
+        }
+        if (key.character == 0 || key.character < 32) continue;  // non-printing keys
+        if (count >= limit) {
+            beep(screen);
+            continue;
+        }
+        screen.put_text(&key.character, screen.cursor_row(), screen.cursor_column(), 1);
+        line.text[count++] = key.character;
+        place(count);
+    }
+    line.count = static_cast<uint8_t>(count);
+    line.text[count] = 13;
+}
+
+void message_box(Screen& screen, const char* text) {
+    for (int row = 22; row <= 24; ++row) screen.fill_characters(row, 1, 34, ' ');
+    screen.draw_frame(22, 1, 24, 34, screen.config().message_attribute);
+    screen.put_text(text, 23, 3, 30);
+    screen.set_attributes(23, 2, 32, screen.config().message_attribute);
+}
+
+void show_prompt_box(Screen& screen, PromptLayout layout, const char* prompt, const char* value) {
+    const bool directory = layout == PromptLayout::directory;
+    const int left = directory ? 4 : 25, right = directory ? 75 : 55;
+    const int width = right - left + 1, inside = width - 2;
+    const int text_column = left + 2, value_width = directory ? 67 : 25;
+    screen.draw_frame(10, left, 14, right);
+    for (int row = 11; row <= 13; ++row) screen.fill_characters(row, left + 1, inside, ' ');
+    screen.put_text(prompt, 11, text_column, 25);
+    screen.put_text(value, 13, text_column, value_width);
+    for (int row = 10; row <= 14; ++row) screen.highlight_cells(row, left, width);
+    if (directory) {
+        for (int row = 11; row <= 14; ++row) screen.set_attributes(row, 76, 1, shadow_attribute);
+        screen.set_attributes(15, 5, 72, shadow_attribute);
+    }
+    screen.set_cursor(13, text_column);
+}
+
+}  // namespace rovat

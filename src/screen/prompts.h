@@ -1,0 +1,32 @@
+// The small interactions every dialog uses: bell, key read, line input,
+// the message box and the two boxed prompt layouts.
+#pragma once
+#include <cstdint>
+
+#include "screen/video.h"
+
+namespace rovat {
+
+void beep(Screen& screen);
+// Presents the screen and blocks for one key; nothing is echoed.
+Key wait_key(Screen& screen);
+
+// The platform's buffered-input format: byte 0 the maximum (with the closing
+// CR), byte 1 the count typed, then the characters and a CR.
+struct LineBuffer {
+    uint8_t maximum;
+    uint8_t count;
+    uint8_t text[256];
+};
+void read_line(Screen& screen, LineBuffer& line);
+
+// text is exactly 30 characters.
+void message_box(Screen& screen, const char* text);
+
+enum class PromptLayout { file_name, directory };
+// Draws the box (the caller has saved the screen into slot B first), the
+// prompt (25 characters) and the value (25 or 67 characters), recolours it
+// 0x70, adds the shadow and puts the cursor where the answer is typed.
+void show_prompt_box(Screen& screen, PromptLayout layout, const char* prompt, const char* value);
+
+}  // namespace rovat
