@@ -42,5 +42,7 @@ struct PageCycleEntry {
 
 // The whole program on the given platform; returns the exit status.
 int run_application(Platform& platform);
+// The same on a Program the caller owns (tests look at it afterwards).
+int run_program(Program& program);
 
 }  // namespace rovat

@@ -1,0 +1,170 @@
+#include "menus/menu.h"
+
+#include "app/program.h"
+#include "forms/help.h"
+#include "menus/file_commands.h"
+#include "menus/options.h"
+#include "print/print_report.h"
+#include "print/printer.h"
+#include "screen/prompts.h"
+
+namespace rovat {
+
+namespace {
+
+enum class Command { new_report, open_report, save, directory, color, print_name, print, setup, quit, help };
+
+struct Item {
+    const char* box_row;  // 13 characters of code page 437
+    char letter;
+    Command command;
+};
+
+struct Title {
+    int column;
+    int cells;
+    char letter;
+    int item_count;
+    Item items[4];
+};
+
+// Box rows in code page 437: ╤ D1, ═ CD, │ B3, └ C0, ─ C4, ┘ D9.
+#define ROVAT_TOP "\xD1\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xD1"
+#define ROVAT_BOTTOM "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9"
+constexpr Title titles[5] = {
+    {15, 5, 'F', 4,
+     {{"\xB3open-New   \xB3", 'N', Command::new_report},
+      {"\xB3open-Old   \xB3", 'O', Command::open_report},
+      {"\xB3Save       \xB3", 'S', Command::save},
+      {"\xB3" "Directory  \xB3", 'D', Command::directory}}},
+    {22, 7, 'O', 2,
+     {{"\xB3" "Color      \xB3", 'C', Command::color}, {"\xB3print Name \xB3", 'N', Command::print_name}}},
+    {31, 5, 'P', 2, {{"\xB3Print      \xB3", 'P', Command::print}, {"\xB3Setup      \xB3", 'S', Command::setup}}},
+    {38, 7, 'Q', 1, {{"\xB3Quit       \xB3", 'Q', Command::quit}}},
+    {66, 7, 'H', 1, {{"\xB3Help       \xB3", 'H', Command::help}}},
+};
+constexpr int files_title = 0, help_title = 4;
+constexpr int save_item = 2, open_old_item = 1;
+
+char upper(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+
+// The menu's state: a title, and the current item of its open pull-down
+// (-1: the bar with no pull-down).
+struct MenuState {
+    int title = files_title;
+    int item = -1;
+};
+
+void restore_under_menu(Screen& screen) {
+    screen.screen_save_level = 1;
+    screen.restore_screen();
+}
+
+void draw(Program& program, const MenuState& state) {
+    Screen& screen = program.screen;
+    restore_under_menu(screen);
+    const Title& title = titles[state.title];
+    if (state.item < 0) {
+        screen.highlight_cells(1, title.column, title.cells);
+        screen.set_cursor(1, title.column);
+        return;
+    }
+    screen.put_text(ROVAT_TOP, 2, title.column, 13);
+    for (int i = 0; i < title.item_count; ++i) {
+        screen.put_text(title.items[i].box_row, 3 + i, title.column, 13);
+        screen.set_attributes(3 + i, title.column + 1, 11, program.config.menu_attribute);
+    }
+    screen.put_text(ROVAT_BOTTOM, 3 + title.item_count, title.column, 13);
+    screen.highlight_cells(3 + state.item, title.column + 1, 11);
+    screen.set_cursor(3 + state.item, title.column + 1);
+}
+
+enum class After { stay, close };
+
+After run_command(Program& program, MenuState& state, Command command) {
+    Screen& screen = program.screen;
+    switch (command) {
+        case Command::new_report: new_report(program);
+        case Command::open_report: open_report(program); return After::close;
+        case Command::save:
+            save_report(program);
+            state = {files_title, save_item};
+            return After::stay;
+        case Command::directory:
+            change_directory(program);
+            capture_current_directory(program.state.working_directory);
+            state = {files_title, 0};
+            return After::stay;
+        case Command::color:
+            restore_under_menu(screen);
+            toggle_colors(program);
+            return After::close;
+        case Command::print_name: edit_report_title_name(program); return After::close;
+        case Command::print: print_report(program); return After::close;
+        case Command::setup: choose_printer(program); return After::close;
+        case Command::quit: program.state.quit_requested = true; return After::close;
+        case Command::help: show_help(program, help_menu); return After::close;
+    }
+    return After::close;
+}
+
+}  // namespace
+
+void run_menu(Program& program) {
+    Screen& screen = program.screen;
+    screen.screen_save_level = 0;
+    screen.save_screen();
+    MenuState state;
+    for (;;) {
+        draw(program, state);
+        Key key = wait_key(screen);
+        const Title& title = titles[state.title];
+        const bool bar = state.item < 0;
+        if (key.character == 27) break;
+        if (key.character == 0) {
+            switch (key.scan) {
+                case scan::right: state = {(state.title + 1) % 5, bar ? -1 : 0}; break;
+                case scan::left:
+                    if (!bar && state.title == files_title && state.item == open_old_item)
+                        state = {help_title, -1};
+                    else
+                        state = {(state.title + 4) % 5, bar ? -1 : 0};
+                    break;
+                case scan::down:
+                    state.item = bar ? 0 : (state.item + 1) % title.item_count;
+                    break;
+                case scan::up:
+                    if (!bar && state.item > 0) --state.item;
+                    break;
+                default: break;
+            }
+            continue;
+        }
+        if (key.character == 13) {
+            if (bar) {
+                state.item = 0;
+                continue;
+            }
+            if (run_command(program, state, title.items[state.item].command) == After::close) break;
+            continue;
+        }
+        const char letter = upper(key.character);
+        if (bar) {
+            for (int t = 0; t < 5; ++t)
+                if (titles[t].letter == letter) state = {t, 0};
+            continue;
+        }
+        for (int i = 0; i < title.item_count; ++i) {
+            if (title.items[i].letter != letter) continue;
+            state.item = i;
+            if (run_command(program, state, title.items[i].command) == After::close) {
+                restore_under_menu(screen);
+                return;
+            }
+            break;
+        }
+    }
+    restore_under_menu(screen);
+}
+
+}  // namespace rovat

@@ -1,0 +1,77 @@
+// The report record: a cleared report, and report files of any length.
+#include <gtest/gtest.h>
+
+#include "support/headless_program.h"
+
+namespace rovat {
+namespace {
+
+TEST(Record, ClearedReportLayout) {
+    ReportRecord record{};
+    ReportTotals totals{};
+    clear_report(record, totals);
+    std::string image(reinterpret_cast<char*>(record.bytes), report_record_size);
+    auto run = [&](int from, int to) { return image.substr(from, to - from + 1); };
+    EXPECT_EQ(run(0, 34), std::string(35, ' '));
+    EXPECT_EQ(run(35, 40), "000000");
+    EXPECT_EQ(run(41, 192), std::string(152, ' '));
+    EXPECT_EQ(run(193, 896), std::string(704, '0'));
+    EXPECT_EQ(run(897, 1346), std::string(450, ' '));
+    EXPECT_EQ(run(1347, 1406), std::string(60, '0'));
+    EXPECT_EQ(run(1407, 1666), std::string(260, ' '));
+    EXPECT_EQ(run(1667, 1680), std::string(14, '0'));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(totals.bytes), report_totals_size), std::string(287, '0'));
+}
+
+TEST(Record, ZeroRecordWritesAndReadsBack) {
+    test::TempDir dir;
+    test::ScopedChdir in(dir.path());
+    ReportRecord record{};
+    ASSERT_TRUE(write_report_file(record, "ZERO"));
+    EXPECT_EQ(test::read_file("ZERO"), std::string(1681, '\0'));
+
+    ReportTotals totals{};
+    clear_report(record, totals);
+    record.bytes[1680] = '7';
+    ASSERT_TRUE(write_report_file(record, "WEEK12.EXP"));
+    ReportRecord back{};
+    ASSERT_TRUE(read_report_file(back, "WEEK12.EXP"));
+    EXPECT_EQ(0, std::memcmp(back.bytes, record.bytes, report_record_size));
+}
+
+TEST(Record, ShortAndLongFilesReplaceOnlyWhatTheyHold) {
+    test::TempDir dir;
+    test::ScopedChdir in(dir.path());
+    ReportRecord record{};
+    ReportTotals totals{};
+    clear_report(record, totals);
+    test::write_file("SHORT", std::string(100, 'S'));
+    ASSERT_TRUE(read_report_file(record, "SHORT"));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(record.bytes), 100), std::string(100, 'S'));
+    EXPECT_EQ(record.bytes[100], ' ');  // employee_name/location keep their blanks from 100 on
+    EXPECT_EQ(record.bytes[193], '0');
+
+    test::write_file("LONG", std::string(1681, 'L') + "overflow");
+    ASSERT_TRUE(read_report_file(record, "LONG"));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(record.bytes), 1681), std::string(1681, 'L'));
+
+    test::write_file("EMPTY", "");
+    ASSERT_TRUE(read_report_file(record, "EMPTY"));
+    EXPECT_EQ(record.bytes[0], 'L');
+
+    EXPECT_FALSE(read_report_file(record, "MISSING"));
+    EXPECT_FALSE(read_report_file(record, "."));  // a directory is no report
+    EXPECT_EQ(record.bytes[0], 'L');
+}
+
+TEST(Record, SaveBeforeAnyNewWritesZeroBytes) {
+    // Save from the start-up menu: the record is still 1681 bytes of value 0.
+    test::HeadlessProgram h;
+    h.run();
+    test::ScopedChdir in(h.dir.path());
+    ASSERT_TRUE(write_report_file(h.program.record, "FIRST"));
+    EXPECT_EQ(test::read_file("FIRST"), std::string(1681, '\0'));
+}
+
+}  // namespace
+}  // namespace rovat
