@@ -1,0 +1,92 @@
+// Digit-string arithmetic: every operation walks the digits from the least
+// significant end, so operands of different widths line up on their last
+// digit and a narrower one reads as if padded with '0' in front.
+#include "report/digits.h"
+
+#include <cstring>
+
+namespace rovat {
+
+namespace {
+
+// '0'..'9' by value; a space, or any byte a foreign file left in a digit
+// position, reads as 0 so that no sum can produce a non-digit.
+int digit_value(uint8_t byte) { return byte >= '0' && byte <= '9' ? byte - '0' : 0; }
+
+// Digit i counted from the least significant end; 0 beyond the operand.
+int digit_from_right(const uint8_t* x, int width, int i) { return i < width ? digit_value(x[width - 1 - i]) : 0; }
+
+constexpr int parsed_integer_digits = 9;
+constexpr int parsed_fraction_digits = 9;
+constexpr int accumulator_digits = 17;
+constexpr int factor_digits = 9;
+
+}  // namespace
+
+void add_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_width, uint8_t* dest, int n) {
+    int carry = 0;
+    for (int i = 0; i < n; ++i) {
+        int s = digit_from_right(a, a_width, i) + digit_from_right(b, b_width, i) + carry;
+        carry = s >= 10 ? 1 : 0;
+        dest[n - 1 - i] = static_cast<uint8_t>('0' + s - 10 * carry);
+    }
+}
+
+void subtract_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_width, uint8_t* dest, int n) {
+    int borrow = 0;
+    for (int i = 0; i < n; ++i) {
+        int s = digit_from_right(a, a_width, i) - digit_from_right(b, b_width, i) - borrow;
+        borrow = s < 0 ? 1 : 0;
+        dest[n - 1 - i] = static_cast<uint8_t>('0' + s + 10 * borrow);
+    }
+}
+
+void negate_digits(uint8_t* x, int n) {
+    for (int i = 0; i < n; ++i) x[i] = static_cast<uint8_t>('0' + 9 - digit_value(x[i]));
+    static constexpr uint8_t one = '1';
+    add_digits(x, n, &one, 1, x, n);
+}
+
+void multiply_digits(const uint8_t* a, const uint8_t* b, uint8_t* dest) {
+    uint8_t accumulator[accumulator_digits];
+    uint8_t shifted[accumulator_digits];
+    std::memset(accumulator, '0', sizeof accumulator);
+    for (int k = 0; k < factor_digits; ++k) {
+        // a * 10^k, right-aligned in 17 digits.
+        std::memset(shifted, '0', sizeof shifted);
+        std::memcpy(shifted + accumulator_digits - factor_digits - k, a, factor_digits);
+        for (int v = digit_value(b[factor_digits - 1 - k]); v > 0; --v)
+            add_digits(accumulator, accumulator_digits, shifted, accumulator_digits, accumulator,
+                       accumulator_digits);
+    }
+    static constexpr uint8_t half[] = {'5', '0', '0', '0', '0', '0'};
+    add_digits(accumulator, accumulator_digits, half, sizeof half, accumulator, accumulator_digits);
+    // Digits 3 to 11 from the top: the two highest and the six lowest go.
+    std::memcpy(dest, accumulator + 2, factor_digits);
+}
+
+void parse_typed_number(const uint8_t* text, int text_length, uint8_t* field, int width, int decimals) {
+    uint8_t parsed[parsed_integer_digits + parsed_fraction_digits];
+    std::memset(parsed, '0', sizeof parsed);
+    uint8_t* const fraction = parsed + parsed_integer_digits;
+
+    int point = 0;
+    while (point < text_length && text[point] != '.') ++point;
+    // Integer part right-aligned; more than nine characters keep the last nine.
+    for (int i = point - 1, slot = parsed_integer_digits - 1; i >= 0 && slot >= 0; --i, --slot)
+        parsed[slot] = text[i];
+    // Fraction in order; a further point is dropped so that no '.' can reach
+    // the field's digits.
+    for (int i = point + 1, slot = 0; i < text_length && slot < parsed_fraction_digits; ++i)
+        if (text[i] != '.') fraction[slot++] = text[i];
+
+    const int integer_width = width - decimals;
+    for (int i = 0; i < integer_width; ++i) {
+        int slot = parsed_integer_digits - integer_width + i;
+        field[i] = slot >= 0 ? parsed[slot] : '0';
+    }
+    for (int i = 0; i < decimals; ++i)
+        field[integer_width + i] = i < parsed_fraction_digits ? fraction[i] : '0';
+}
+
+}  // namespace rovat

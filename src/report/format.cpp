@@ -1,0 +1,83 @@
+// Display text of digit strings. Only characters are produced: the screen
+// writers use put_text, so every cell keeps the attribute its page gave it.
+#include "report/format.h"
+
+#include <cstring>
+
+#include "report/digits.h"
+#include "screen/video.h"
+
+namespace rovat {
+
+namespace {
+// No digit string of the program is wider than the totals' working space.
+constexpr int widest_amount = 32;
+}  // namespace
+
+int format_amount(const uint8_t* digits, int n, int decimals, uint8_t* dest) {
+    const int integer_digits = n - decimals;
+    bool started = false;
+    for (int i = 0; i < integer_digits; ++i) {
+        if (digits[i] != '0') started = true;
+        dest[i] = started ? digits[i] : ' ';
+    }
+    if (decimals <= 0) return n;
+    dest[integer_digits] = '.';
+    std::memcpy(dest + integer_digits + 1, digits + integer_digits, decimals);
+    return n + 1;
+}
+
+int format_signed_amount(const uint8_t* digits, int n, int decimals, uint8_t* dest) {
+    if (n <= 0 || n > widest_amount || digits[0] != '9') return format_amount(digits, n, decimals, dest);
+    uint8_t magnitude[widest_amount];
+    std::memcpy(magnitude, digits, n);
+    negate_digits(magnitude, n);
+    int count = format_amount(magnitude, n, decimals, dest);
+    dest[count] = '-';
+    return count + 1;
+}
+
+void show_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals) {
+    uint8_t text[widest_amount + 2];
+    screen.put_text(text, row, column, format_amount(digits, n, decimals, text));
+}
+
+void show_signed_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals) {
+    uint8_t text[widest_amount + 2];
+    screen.put_text(text, row, column, format_signed_amount(digits, n, decimals, text));
+}
+
+void format_picture(uint8_t* picture, const uint8_t* digits) {
+    bool started = false;
+    for (uint8_t* p = picture;; ++p) {
+        switch (*p) {
+            case ' ':
+                if (started || *digits != '0') {
+                    *p = *digits;
+                    started = true;
+                }
+                ++digits;
+                break;
+            case ',':
+                if (!started) *p = ' ';
+                break;
+            case '.':
+                started = true;
+                break;
+            case 'E':
+                *p = ' ';
+                return;
+            default:
+                break;
+        }
+    }
+}
+
+void format_date(const uint8_t* digits, uint8_t* dest8) {
+    uint8_t picture[sizeof date_picture];
+    std::memcpy(picture, date_picture, sizeof picture);
+    format_picture(picture, digits);
+    std::memcpy(dest8, picture, 8);
+}
+
+}  // namespace rovat

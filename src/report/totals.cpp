@@ -1,0 +1,203 @@
+// All computed values, rebuilt from the record in full after every entry,
+// and their cells on pages 1 and 2.
+#include "report/totals.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "app/program.h"
+#include "report/days.h"
+#include "report/digits.h"
+#include "report/format.h"
+
+namespace rovat {
+
+namespace {
+
+constexpr int total_digits = 8;
+constexpr int sum_digits = 9;
+constexpr int first_page2_line = 8;
+constexpr int line_count = 14;
+constexpr int day_count = 7;
+
+// Right-aligns x in an n-digit area of '0': zero extension, never sign
+// extension.
+void widen(const uint8_t* x, int width, uint8_t* area, int n) {
+    std::memset(area, '0', n - width);
+    std::memcpy(area + n - width, x, width);
+}
+
+// The 9-digit work areas inside the working space: both operands widened,
+// then their sum or difference.
+struct WorkAreas {
+    uint8_t* left;
+    uint8_t* right;
+    uint8_t* result;
+};
+
+WorkAreas work_areas(ReportTotals& totals) {
+    uint8_t* space = totals.at(total::working_space);
+    return {space, space + sum_digits, space + 2 * sum_digits};
+}
+static_assert(3 * sum_digits <= total::working_space.length);
+
+// T += x modulo 10^8, through a 9-digit addition.
+void add_to_total(ReportTotals& totals, uint8_t* total, const uint8_t* x, int x_width) {
+    WorkAreas w = work_areas(totals);
+    widen(x, x_width, w.left, sum_digits);
+    widen(total, total_digits, w.right, sum_digits);
+    add_digits(w.left, sum_digits, w.right, sum_digits, w.result, sum_digits);
+    std::memcpy(total, w.result + 1, total_digits);
+}
+
+// dest = a - b in 8 digits, through a 9-digit subtraction.
+void subtract_totals(ReportTotals& totals, const uint8_t* a, const uint8_t* b, uint8_t* dest) {
+    WorkAreas w = work_areas(totals);
+    widen(a, total_digits, w.left, sum_digits);
+    widen(b, total_digits, w.right, sum_digits);
+    subtract_digits(w.left, sum_digits, w.right, sum_digits, w.result, sum_digits);
+    std::memcpy(dest, w.result + 1, total_digits);
+}
+
+// Miles (5 digits, 4 zeros appended) times the rate in thousandths (one zero
+// appended) gives hundredths, rounded half up.
+void mileage_amount(const uint8_t* miles, const uint8_t* rate, uint8_t* amount6) {
+    uint8_t a[sum_digits], b[sum_digits], product[sum_digits];
+    std::memcpy(a, miles, 5);
+    std::memset(a + 5, '0', 4);
+    std::memset(b, '0', 5);
+    std::memcpy(b + 5, rate, 3);
+    b[8] = '0';
+    multiply_digits(a, b, product);
+    std::memcpy(amount6, product + 3, 6);
+}
+
+void add_page_lines(const ReportRecord& record, ReportTotals& totals, int first_line, int end_line) {
+    for (int k = first_line; k < end_line; ++k)
+        for (int d = 0; d < day_count; ++d)
+            add_to_total(totals, totals.at(total::line_totals, k), record.at(field::expense_lines[k], d), 6);
+}
+
+// Each day's amounts of the given lines, after its mileage amount when asked.
+void add_page_days(const ReportRecord& record, ReportTotals& totals, int first_line, int end_line,
+                   bool with_mileage) {
+    for (int d = 0; d < day_count; ++d) {
+        uint8_t* daily = totals.at(total::daily_totals, d);
+        if (with_mileage) add_to_total(totals, daily, totals.at(total::mileage_amount, d), 6);
+        for (int k = first_line; k < end_line; ++k)
+            add_to_total(totals, daily, record.at(field::expense_lines[k], d), 6);
+    }
+}
+
+void add_line_totals(ReportTotals& totals, int first_line, int end_line) {
+    for (int k = first_line; k < end_line; ++k)
+        add_to_total(totals, totals.at(total::total_expenses), totals.at(total::line_totals, k), total_digits);
+}
+
+}  // namespace
+
+void compute_totals(const ReportRecord& record, ReportTotals& totals) {
+    std::memset(totals.bytes, '0', sizeof totals.bytes);
+
+    for (int d = 0; d < day_count; ++d)
+        mileage_amount(record.at(field::allowable_miles, d), record.at(field::mileage_rate),
+                       totals.at(total::mileage_amount, d));
+
+    uint8_t* miles = totals.at(total::total_miles);
+    for (int d = 0; d < day_count; ++d) add_digits(miles, 5, record.at(field::allowable_miles, d), 5, miles, 5);
+
+    for (int d = 0; d < day_count; ++d)
+        add_to_total(totals, totals.at(total::mileage_total), totals.at(total::mileage_amount, d), 6);
+
+    add_page_lines(record, totals, 0, first_page2_line);
+    add_page_days(record, totals, 0, first_page2_line, true);
+    add_to_total(totals, totals.at(total::total_expenses), totals.at(total::mileage_total), total_digits);
+    add_line_totals(totals, 0, first_page2_line);
+
+    add_page_lines(record, totals, first_page2_line, line_count);
+    add_page_days(record, totals, first_page2_line, line_count, false);
+    add_line_totals(totals, first_page2_line, line_count);
+
+    uint8_t* advances = totals.at(total::total_advances);
+    for (Slice advance : {field::advance_cash, field::advance_air_fare, field::advance_other})
+        add_to_total(totals, advances, record.at(advance), 6);
+
+    // The balance is signed only by its first digit: a difference whose 8
+    // digits start with 9 counts as negative.
+    uint8_t* employee = totals.at(total::balance_due_employee);
+    subtract_totals(totals, totals.at(total::total_expenses), advances, employee);
+    if (employee[0] == '9') {
+        subtract_totals(totals, advances, totals.at(total::total_expenses), totals.at(total::balance_due_company));
+        std::memset(employee, '0', total_digits);
+    }
+}
+
+namespace {
+
+// One computed cell: an 8-digit total shows its seven low digits.
+struct TotalCell {
+    Slice value;
+    int index;
+    int row;
+    int column;
+};
+
+void show_total_cells(Program& program, const TotalCell* cells, int count) {
+    for (int i = 0; i < count; ++i) {
+        const TotalCell& c = cells[i];
+        const uint8_t* digits = program.totals.at(c.value, c.index);
+        if (c.value.length == total_digits)
+            show_amount(program.screen, c.row, c.column, digits + 1, total_digits - 1, 2);
+        else
+            show_amount(program.screen, c.row, c.column, digits, c.value.length, c.value.decimals);
+    }
+}
+
+constexpr TotalCell page1_weekly[] = {
+    {total::total_miles, 0, 11, 73},  {total::mileage_total, 0, 12, 70}, {total::line_totals, 0, 14, 70},
+    {total::line_totals, 1, 15, 70},  {total::line_totals, 2, 16, 70},   {total::line_totals, 3, 17, 70},
+    {total::line_totals, 4, 19, 70},  {total::line_totals, 5, 20, 70},   {total::line_totals, 6, 21, 70},
+    {total::line_totals, 7, 22, 70},
+};
+
+constexpr TotalCell page2_weekly[] = {
+    {total::line_totals, 8, 5, 70},          {total::line_totals, 9, 7, 70},
+    {total::line_totals, 10, 9, 70},         {total::line_totals, 11, 11, 70},
+    {total::line_totals, 12, 12, 70},        {total::line_totals, 13, 13, 70},
+    {total::total_expenses, 0, 15, 70},      {total::total_advances, 0, 19, 70},
+    {total::balance_due_company, 0, 21, 70}, {total::balance_due_employee, 0, 22, 70},
+};
+
+constexpr int visible_slots = 5;
+
+// The five day cells of one row, slot s showing day w + s.
+void show_day_cells(Program& program, Slice value, int row, int base_column) {
+    const int first = first_visible_day(program.state.day_window);
+    TotalCell cells[visible_slots];
+    for (int s = 0; s < visible_slots; ++s) cells[s] = {value, first + s, row, slot_column(base_column, s)};
+    show_total_cells(program, cells, visible_slots);
+}
+
+}  // namespace
+
+void show_totals(Program& program) {
+    switch (program.state.current_page) {
+        case 1:
+            show_total_cells(program, page1_weekly, static_cast<int>(std::size(page1_weekly)));
+            show_day_cells(program, total::mileage_amount, 12, 16);
+            break;
+        case 2:
+            show_total_cells(program, page2_weekly, static_cast<int>(std::size(page2_weekly)));
+            show_day_cells(program, total::daily_totals, 15, 15);
+            break;
+        default:
+            break;
+    }
+}
+
+void recalculate_totals(Program& program) {
+    compute_totals(program.record, program.totals);
+    show_totals(program);
+}
+
+}  // namespace rovat
