@@ -1,0 +1,298 @@
+// Totals rebuilt from whole records, and their cells on pages 1 and 2.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/program.h"
+#include "platform/headless.h"
+#include "report/totals.h"
+#include "support/alloc_counter.h"
+
+namespace rovat {
+namespace {
+
+// A report whose digits fields are all '0' (text fields do not matter here).
+ReportRecord zero_record() {
+    ReportRecord record;
+    std::memset(record.bytes, '0', sizeof record.bytes);
+    return record;
+}
+
+void set(ReportRecord& record, Slice slice, int index, const char* digits) {
+    ASSERT_EQ(std::strlen(digits), slice.length);
+    std::memcpy(record.at(slice, index), digits, slice.length);
+}
+
+std::string get(const ReportTotals& totals, Slice slice, int index = 0) {
+    return std::string(reinterpret_cast<const char*>(totals.at(slice, index)), slice.length);
+}
+
+ReportTotals computed(const ReportRecord& record) {
+    ReportTotals totals;
+    std::memset(totals.bytes, 'x', sizeof totals.bytes);
+    compute_totals(record, totals);
+    return totals;
+}
+
+// Every field of a week, with sums worked out by hand below.
+ReportRecord filled_record() {
+    ReportRecord r = zero_record();
+    set(r, field::mileage_rate, 0, "300");
+    const char* miles[7] = {"00010", "00000", "00025", "00007", "00000", "00000", "00100"};
+    for (int d = 0; d < 7; ++d) set(r, field::allowable_miles, d, miles[d]);
+    for (int d = 1; d <= 4; ++d) set(r, field::hotel, d, "008950");
+    set(r, field::breakfast, 1, "000525");
+    set(r, field::breakfast, 2, "000675");
+    set(r, field::lunch, 3, "001240");
+    set(r, field::dinner, 1, "002000");
+    set(r, field::dinner, 6, "003333");
+    set(r, field::air_rail_bus, 0, "042000");
+    set(r, field::cab_limo, 5, "001515");
+    set(r, field::rental_car, 2, "009999");
+    set(r, field::rental_car, 3, "009999");
+    set(r, field::parking_tolls, 4, "000350");
+    set(r, field::gasoline, 3, "002222");
+    set(r, field::telephone, 1, "000111");
+    set(r, field::telephone, 2, "000222");
+    set(r, field::business_conferences, 2, "005000");
+    set(r, field::other_a, 6, "000777");
+    set(r, field::other_b, 0, "000001");
+    set(r, field::other_c, 5, "010000");
+    set(r, field::advance_cash, 0, "050000");
+    set(r, field::advance_air_fare, 0, "042000");
+    return r;
+}
+
+TEST(Totals, FilledWeekMatchesHandComputedTable) {
+    const ReportTotals t = computed(filled_record());
+    EXPECT_EQ(get(t, total::total_miles), "00142");
+    const char* mileage[7] = {"000300", "000000", "000750", "000210", "000000", "000000", "003000"};
+    for (int d = 0; d < 7; ++d) EXPECT_EQ(get(t, total::mileage_amount, d), mileage[d]) << "day " << d;
+    EXPECT_EQ(get(t, total::mileage_total), "00004260");
+    const char* lines[14] = {"00035800", "00001200", "00001240", "00005333", "00042000", "00001515", "00019998",
+                             "00000350", "00002222", "00000333", "00005000", "00000777", "00000001", "00010000"};
+    for (int k = 0; k < 14; ++k) EXPECT_EQ(get(t, total::line_totals, k), lines[k]) << "line " << k;
+    EXPECT_EQ(get(t, total::total_expenses), "00130029");
+    EXPECT_EQ(get(t, total::total_advances), "00092000");
+    EXPECT_EQ(get(t, total::balance_due_company), "00000000");
+    EXPECT_EQ(get(t, total::balance_due_employee), "00038029");
+    const char* daily[7] = {"00042301", "00011586", "00025596", "00022621", "00009300", "00011515", "00007110"};
+    for (int d = 0; d < 7; ++d) EXPECT_EQ(get(t, total::daily_totals, d), daily[d]) << "day " << d;
+}
+
+TEST(Totals, EveryByteIsRebuiltAndTheRecordIsLeftAlone) {
+    // A record of NUL bytes (before the first New) and one of '0' give the
+    // same zero totals; stale totals are overwritten in full.
+    ReportRecord nul_record{};
+    const ReportTotals from_nul = computed(nul_record);
+    const ReportTotals from_zero = computed(zero_record());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(from_nul.bytes), report_totals_size),
+              std::string(report_totals_size, '0'));
+    EXPECT_EQ(std::memcmp(from_nul.bytes, from_zero.bytes, report_totals_size), 0);
+    for (uint8_t b : nul_record.bytes) ASSERT_EQ(b, 0);
+}
+
+TEST(Totals, BlanksAndForeignBytesCountAsZeroAndStayStored) {
+    ReportRecord r = zero_record();
+    set(r, field::hotel, 0, "01 500");
+    set(r, field::hotel, 1, "0A0100");
+    set(r, field::allowable_miles, 2, "  1 2");
+    const ReportRecord before = r;
+    const ReportTotals t = computed(r);
+    EXPECT_EQ(get(t, total::line_totals, 0), "00010600");
+    EXPECT_EQ(get(t, total::total_miles), "00102");
+    EXPECT_EQ(std::memcmp(before.bytes, r.bytes, report_record_size), 0);
+}
+
+TEST(Totals, BalanceGoesToCompanyOrEmployee) {
+    struct Case {
+        const char* name;
+        int expense_fields;  // hotel, breakfast, ... of every day, in order, at the amount below
+        const char* expense_amount;
+        const char* advance_cash;
+        const char* advance_other;
+        const char* company;
+        const char* employee;
+    };
+    const Case cases[] = {
+        {"cleared", 0, "000000", "000000", "000000", "00000000", "00000000"},
+        {"advances larger", 1, "010000", "015000", "000000", "00005000", "00000000"},
+        {"expenses larger", 1, "015000", "010000", "000000", "00000000", "00005000"},
+        {"equal", 2, "005000", "005000", "005000", "00000000", "00000000"},
+        // 90 fields of 9999.99: 899999.10, still positive.
+        {"below the sign digit", 90, "999999", "000000", "000000", "00000000", "89999910"},
+        // 98 fields of 9999.99 = 979999.02: the difference starts with 9 and
+        // counts as negative; the company gets 10^9 - 97999902 in 8 digits,
+        // and with 19999.98 of advances 10^9 - 95999904.
+        {"difference of 900000.00 or more", 98, "999999", "000000", "000000", "02000098", "00000000"},
+        {"difference of 900000.00 or more, with advances", 98, "999999", "999999", "999999", "04000096",
+         "00000000"},
+    };
+    for (const auto& c : cases) {
+        ReportRecord r = zero_record();
+        for (int i = 0; i < c.expense_fields; ++i) set(r, field::expense_lines[i / 7], i % 7, c.expense_amount);
+        set(r, field::advance_cash, 0, c.advance_cash);
+        set(r, field::advance_other, 0, c.advance_other);
+        const ReportTotals t = computed(r);
+        EXPECT_EQ(get(t, total::balance_due_company), c.company) << c.name;
+        EXPECT_EQ(get(t, total::balance_due_employee), c.employee) << c.name;
+    }
+}
+
+TEST(Totals, MileageIsMilesTimesRateRoundedHalfUp) {
+    struct Case {
+        const char* rate;
+        const char* miles;
+        const char* amount;
+    };
+    const Case cases[] = {
+        {"255", "00001", "000026"}, {"255", "00003", "000077"}, {"255", "00100", "002550"},
+        {"000", "00500", "000000"}, {"999", "99999", "989900"},  // 99899.00 loses its first digit
+        {"001", "00005", "000001"}, {"001", "00004", "000000"},
+    };
+    for (const auto& c : cases) {
+        ReportRecord r = zero_record();
+        set(r, field::mileage_rate, 0, c.rate);
+        set(r, field::allowable_miles, 4, c.miles);
+        const ReportTotals t = computed(r);
+        EXPECT_EQ(get(t, total::mileage_amount, 4), c.amount) << c.miles << " at ." << c.rate;
+        EXPECT_EQ(get(t, total::total_miles), c.miles);
+        EXPECT_EQ(get(t, total::mileage_total), std::string("00") + c.amount);
+        EXPECT_EQ(get(t, total::daily_totals, 4), std::string("00") + c.amount);
+        EXPECT_EQ(get(t, total::total_expenses), std::string("00") + c.amount);
+    }
+}
+
+TEST(Totals, SevenDaysOfMaximumMilesWrap) {
+    ReportRecord r = zero_record();
+    set(r, field::mileage_rate, 0, "999");
+    for (int d = 0; d < 7; ++d) set(r, field::allowable_miles, d, "99999");
+    const ReportTotals t = computed(r);
+    EXPECT_EQ(get(t, total::total_miles), "99993");
+    EXPECT_EQ(get(t, total::mileage_total), "06929300");  // 7 x 9899.00
+    EXPECT_EQ(get(t, total::balance_due_employee), "06929300");
+}
+
+TEST(Totals, ConferenceAmountsChangeNoTotal) {
+    ReportRecord r = filled_record();
+    const ReportTotals before = computed(r);
+    for (int i = 0; i < 10; ++i) set(r, field::conference_amount, i, "999999");
+    const ReportTotals after = computed(r);
+    EXPECT_EQ(std::memcmp(before.bytes, after.bytes, report_totals_size), 0);
+}
+
+// The screen before show_totals: a recognisable character and an
+// attribute that differs from cell to cell.
+void mark_screen(Program& program) {
+    for (int i = 0; i < screen_cells; ++i)
+        program.screen.video.cells[i] = Cell{'#', static_cast<uint8_t>(i * 7 + 3)};
+}
+
+struct ExpectedCell {
+    int row;
+    int column;
+    const char* text;
+};
+
+// The marked screen with the given texts written over it.
+VideoBuffer expected_screen(Program& program, const ExpectedCell* cells, int count) {
+    mark_screen(program);
+    for (int i = 0; i < count; ++i)
+        program.screen.put_text(cells[i].text, cells[i].row, cells[i].column,
+                                static_cast<int>(std::strlen(cells[i].text)));
+    return program.screen.video;
+}
+
+void expect_same_screen(const VideoBuffer& actual, const VideoBuffer& expected, const std::string& what) {
+    int differences = 0;
+    for (int i = 0; i < screen_cells && differences < 10; ++i) {
+        if (actual.cells[i].character != expected.cells[i].character ||
+            actual.cells[i].attribute != expected.cells[i].attribute) {
+            ++differences;
+            ADD_FAILURE() << what << ": cell (" << i / screen_columns << "," << i % screen_columns << ") is '"
+                          << actual.cells[i].character << "'/" << int(actual.cells[i].attribute) << ", expected '"
+                          << expected.cells[i].character << "'/" << int(expected.cells[i].attribute);
+        }
+    }
+}
+
+class TotalsDisplay : public ::testing::Test {
+protected:
+    TotalsDisplay() : program(platform) { program.record = filled_record(); }
+
+    // Recalculates on the given page and window and checks the whole screen.
+    void expect_page(int page, char window, const ExpectedCell* cells, int count) {
+        program.state.current_page = static_cast<uint8_t>(page);
+        program.state.day_window = window;
+        const VideoBuffer expected = expected_screen(program, cells, count);
+        mark_screen(program);
+        recalculate_totals(program);
+        expect_same_screen(program.screen.video, expected, std::string("page ") + char('0' + page) + " window " + window);
+    }
+
+    HeadlessPlatform platform;
+    Program program;
+};
+
+const char* const mileage_cells[7] = {"   3.00", "    .00", "   7.50", "   2.10", "    .00", "    .00", "  30.00"};
+const char* const daily_cells[7] = {"  423.01", "  115.86", "  255.96", "  226.21", "   93.00", "  115.15", "   71.10"};
+
+TEST_F(TotalsDisplay, PageOneShowsWeeklyColumnAndVisibleMileage) {
+    for (auto [window, first] : {std::pair{'l', 0}, {'m', 1}, {'r', 2}}) {
+        ExpectedCell cells[15] = {
+            {11, 73, "  142"},    {12, 70, "   42.60"}, {14, 70, "  358.00"}, {15, 70, "   12.00"},
+            {16, 70, "   12.40"}, {17, 70, "   53.33"}, {19, 70, "  420.00"}, {20, 70, "   15.15"},
+            {21, 70, "  199.98"}, {22, 70, "    3.50"},
+        };
+        for (int s = 0; s < 5; ++s) cells[10 + s] = {12, 16 + 11 * s, mileage_cells[first + s]};
+        expect_page(1, window, cells, 15);
+    }
+}
+
+TEST_F(TotalsDisplay, PageTwoShowsWeeklyColumnBalancesAndVisibleDailyTotals) {
+    for (auto [window, first] : {std::pair{'l', 0}, {'m', 1}, {'r', 2}}) {
+        ExpectedCell cells[15] = {
+            {5, 70, "   22.22"},  {7, 70, "    3.33"},  {9, 70, "   50.00"},  {11, 70, "    7.77"},
+            {12, 70, "     .01"}, {13, 70, "  100.00"}, {15, 70, " 1300.29"}, {19, 70, "  920.00"},
+            {21, 70, "     .00"}, {22, 70, "  380.29"},
+        };
+        for (int s = 0; s < 5; ++s) cells[10 + s] = {15, 15 + 11 * s, daily_cells[first + s]};
+        expect_page(2, window, cells, 15);
+    }
+}
+
+TEST_F(TotalsDisplay, NothingOnPageThreeOrBeforeAnyPage) {
+    for (int page : {0, 3}) expect_page(page, 'm', nullptr, 0);
+}
+
+TEST_F(TotalsDisplay, EightDigitTotalsShowTheirSevenLowDigits) {
+    program.state.current_page = 2;
+    compute_totals(program.record, program.totals);
+    std::memcpy(program.totals.at(total::total_expenses), "12345678", 8);
+    std::memcpy(program.totals.at(total::balance_due_company), "90000001", 8);
+    show_totals(program);
+    const ExpectedCell cells[] = {{15, 70, "23456.78"}, {21, 70, "     .01"}};
+    for (const auto& c : cells)
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(program.screen.cell(c.row, c.column + i).character, c.text[i]);
+}
+
+TEST_F(TotalsDisplay, RecalculationAllocatesNothing) {
+    long allocations = 0;
+    for (int page : {1, 2, 3}) {
+        program.state.current_page = static_cast<uint8_t>(page);
+        const test::AllocationCounter counter;
+        recalculate_totals(program);
+        allocations += counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    // The counter itself must see an allocation when there is one.
+    const test::AllocationCounter counter;
+    std::string* heap = new std::string(100, 'x');
+    const long seen = counter.count();
+    delete heap;
+    EXPECT_GE(seen, 1);
+}
+
+}  // namespace
+}  // namespace rovat
