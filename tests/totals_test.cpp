@@ -1,7 +1,9 @@
 // Totals rebuilt from whole records, and their cells on pages 1 and 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "app/program.h"
@@ -235,30 +237,37 @@ protected:
     Program program;
 };
 
-const char* const mileage_cells[7] = {"   3.00", "    .00", "   7.50", "   2.10", "    .00", "    .00", "  30.00"};
-const char* const daily_cells[7] = {"  423.01", "  115.86", "  255.96", "  226.21", "   93.00", "  115.15", "   71.10"};
+struct PageCells {
+    int page;
+    ExpectedCell weekly[10];
+    int day_row;
+    int day_column;  // of slot 0
+    const char* days[7];
+};
 
-TEST_F(TotalsDisplay, PageOneShowsWeeklyColumnAndVisibleMileage) {
-    for (auto [window, first] : {std::pair{'l', 0}, {'m', 1}, {'r', 2}}) {
-        ExpectedCell cells[15] = {
-            {11, 73, "  142"},    {12, 70, "   42.60"}, {14, 70, "  358.00"}, {15, 70, "   12.00"},
-            {16, 70, "   12.40"}, {17, 70, "   53.33"}, {19, 70, "  420.00"}, {20, 70, "   15.15"},
-            {21, 70, "  199.98"}, {22, 70, "    3.50"},
-        };
-        for (int s = 0; s < 5; ++s) cells[10 + s] = {12, 16 + 11 * s, mileage_cells[first + s]};
-        expect_page(1, window, cells, 15);
-    }
-}
+const PageCells page_cells[] = {
+    {1,
+     {{11, 73, "  142"}, {12, 70, "   42.60"}, {14, 70, "  358.00"}, {15, 70, "   12.00"}, {16, 70, "   12.40"},
+      {17, 70, "   53.33"}, {19, 70, "  420.00"}, {20, 70, "   15.15"}, {21, 70, "  199.98"}, {22, 70, "    3.50"}},
+     12,
+     16,
+     {"   3.00", "    .00", "   7.50", "   2.10", "    .00", "    .00", "  30.00"}},
+    {2,
+     {{5, 70, "   22.22"}, {7, 70, "    3.33"}, {9, 70, "   50.00"}, {11, 70, "    7.77"}, {12, 70, "     .01"},
+      {13, 70, "  100.00"}, {15, 70, " 1300.29"}, {19, 70, "  920.00"}, {21, 70, "     .00"}, {22, 70, "  380.29"}},
+     15,
+     15,
+     {"  423.01", "  115.86", "  255.96", "  226.21", "   93.00", "  115.15", "   71.10"}},
+};
 
-TEST_F(TotalsDisplay, PageTwoShowsWeeklyColumnBalancesAndVisibleDailyTotals) {
-    for (auto [window, first] : {std::pair{'l', 0}, {'m', 1}, {'r', 2}}) {
-        ExpectedCell cells[15] = {
-            {5, 70, "   22.22"},  {7, 70, "    3.33"},  {9, 70, "   50.00"},  {11, 70, "    7.77"},
-            {12, 70, "     .01"}, {13, 70, "  100.00"}, {15, 70, " 1300.29"}, {19, 70, "  920.00"},
-            {21, 70, "     .00"}, {22, 70, "  380.29"},
-        };
-        for (int s = 0; s < 5; ++s) cells[10 + s] = {15, 15 + 11 * s, daily_cells[first + s]};
-        expect_page(2, window, cells, 15);
+TEST_F(TotalsDisplay, WeeklyColumnAndTheVisibleDaysOfEachPage) {
+    for (const PageCells& p : page_cells) {
+        for (auto [window, first] : {std::pair{'l', 0}, {'m', 1}, {'r', 2}}) {
+            ExpectedCell cells[15];
+            std::copy(std::begin(p.weekly), std::end(p.weekly), cells);
+            for (int s = 0; s < 5; ++s) cells[10 + s] = {p.day_row, p.day_column + 11 * s, p.days[first + s]};
+            expect_page(p.page, window, cells, 15);
+        }
     }
 }
 
