@@ -14,10 +14,11 @@
 namespace rovat {
 namespace {
 
-// A report whose digits fields are all '0' (text fields do not matter here).
+// A new, empty report.
 ReportRecord zero_record() {
     ReportRecord record;
-    std::memset(record.bytes, '0', sizeof record.bytes);
+    ReportTotals totals;
+    clear_report(record, totals);
     return record;
 }
 

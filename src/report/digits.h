@@ -16,7 +16,8 @@ void subtract_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_widt
 void negate_digits(uint8_t* x, int n);
 // dest = floor((a * b + 500000) / 10^6) mod 10^9, all three of 9 digits.
 void multiply_digits(const uint8_t* a, const uint8_t* b, uint8_t* dest);
-// Typed text (digits and '.') into a field of width digits with decimals.
+// Typed text (digits and '.') into a field of width digits with decimals;
+// a point after the first is dropped.
 void parse_typed_number(const uint8_t* text, int text_length, uint8_t* field, int width, int decimals);
 
 }  // namespace rovat
