@@ -1,0 +1,49 @@
+// The help popup: a boxed text in the lower middle of the screen, over
+// whatever is there, put back exactly when a key is pressed.
+#include "forms/help.h"
+
+#include "app/program.h"
+#include "forms/help_table.h"
+#include "screen/prompts.h"
+
+namespace rovat {
+
+namespace {
+constexpr char help_footer[] = "Press ENTER to return";
+constexpr int box_left = 22, box_right = 60, box_bottom = 21, text_column = 24;
+
+void draw_popup(Program& program, const HelpText& help) {
+    Screen& screen = program.screen;
+    const uint8_t attribute = program.config.help_attribute;
+    const int top = 20 - help.line_count;
+    screen.draw_frame(top, box_left, box_bottom, box_right, attribute);
+    for (int row = top + 1; row < box_bottom; ++row) screen.fill_characters(row, box_left + 1, 37, ' ');
+    screen.put_text(help_footer, box_bottom, 30, sizeof help_footer - 1);
+    for (int row = top; row <= box_bottom; ++row) screen.set_attributes(row, box_left + 1, 37, attribute);
+    screen.set_attributes(box_bottom + 1, box_left + 1, 39, shadow_attribute);
+    for (int row = top + 1; row <= box_bottom; ++row) screen.set_attributes(row, box_right + 1, 1, shadow_attribute);
+    for (int k = 1; k <= help.line_count; ++k)
+        screen.put_text(help.lines + help_line_length * (k - 1), top + k, text_column, help_line_length);
+}
+}  // namespace
+
+const HelpText* find_help(uint8_t id) {
+    for (const HelpEntry* entry = help_table;; ++entry) {
+        if (entry->id == help_end) return nullptr;
+        if (entry->id == id) return entry->text;
+    }
+}
+
+void show_help(Program& program, uint8_t id) {
+    Screen& screen = program.screen;
+    // Slot B, so that the screen under an open menu (slot A) survives.
+    screen.screen_save_level = 2;
+    screen.save_screen();
+    if (const HelpText* help = find_help(id)) {
+        draw_popup(program, *help);
+        wait_key(screen);
+    }
+    screen.restore_screen();
+}
+
+}  // namespace rovat

@@ -1,0 +1,44 @@
+// Walks a page's field table: one edit_field per visit, go-to links at once,
+// follow-ups and the page command after continue.
+#include "app/program.h"
+#include "forms/page_table.h"
+#include "report/days.h"
+
+namespace rovat {
+
+const PageTable& page_table(int page) {
+    switch (page) {
+        case 2: return page2_table;
+        case 3: return page3_table;
+        default: return page1_table;
+    }
+}
+
+FieldDescriptor describe_field(const PageTable& table, int position, char day_window) {
+    const PageField& f = table.fields[position];
+    const int index = f.daily ? first_visible_day(day_window) + f.element : f.element;
+    const auto self = static_cast<uint8_t>(position);
+    return FieldDescriptor{f.slice.at(index), f.slice.length, f.slice.decimals, f.column, f.row,
+                           f.next, f.previous, f.help_id, f.kind, f.up, f.down, self, self, self};
+}
+
+void edit_page(Program& program, const PageTable& table) {
+    AppState& state = program.state;
+    state.current_page = table.page;
+    program.screen.set_attributes(24, 0, screen_columns, program.config.menu_attribute);
+    state.page_command = page_code::none;
+    int position = 0;
+    for (;;) {
+        const FieldDescriptor field = describe_field(table, position, state.day_window);
+        const FieldResult result = edit_field(program, field);
+        if (result.go_to) {
+            position = result.position;
+            continue;
+        }
+        if (table.fields[position].follow_up) show_field_value(program, field);
+        if (state.page_command != page_code::none || position == table.count - 1) return;
+        ++position;
+    }
+}
+
+}  // namespace rovat

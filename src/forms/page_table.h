@@ -1,0 +1,70 @@
+// The field tables of the three pages, as data: one entry per position in
+// visiting order, walked by one page editor and by the page display.
+#pragma once
+#include <cstdint>
+
+#include "forms/field_editor.h"
+#include "report/record.h"
+
+namespace rovat {
+
+struct PageField {
+    Slice slice;          // the record field; element picks the array entry
+    uint8_t element;      // visible day column j, conference row or note line
+    bool daily;           // element is a day column: the weekday is window start + j
+    uint8_t row;
+    uint8_t column;
+    uint8_t help_id;
+    char kind;            // 'a' text, 'n' numeric
+    uint8_t next, previous, up, down;
+    bool follow_up;       // shown again in its page format after continue
+};
+
+struct PageTable {
+    uint8_t page;
+    uint8_t count;
+    const PageField* fields;
+};
+
+extern const PageTable page1_table, page2_table, page3_table;
+// Page 1, 2 or 3 (any other number as 1).
+const PageTable& page_table(int page);
+
+// The descriptor of one position for the given day window. Positions keep
+// their screen place in every window, so the shift links are the position.
+FieldDescriptor describe_field(const PageTable& table, int position, char day_window);
+
+// Writes a field's stored value at its place in the format the page
+// display uses for it (characters only).
+void show_field_value(Program& program, const FieldDescriptor& field);
+// A numeric field just typed: show_amount at its place (a miles field also
+// loses a sign cell left by an earlier negative display).
+void show_entered_number(Program& program, const FieldDescriptor& field);
+
+// The page editor every page table runs under.
+void edit_page(Program& program, const PageTable& table);
+
+namespace table_build {
+// One position, or five day positions from base, columns 11 apart.
+constexpr void put(PageField* t, int p, Slice s, int element, bool daily, int row, int column, int help,
+                   char kind, bool follow_up = false) {
+    t[p] = PageField{s, static_cast<uint8_t>(element), daily, static_cast<uint8_t>(row),
+                     static_cast<uint8_t>(column), static_cast<uint8_t>(help), kind, 0, 0, 0, 0, follow_up};
+}
+constexpr void put_days(PageField* t, int base, Slice s, int row, int column0, int help, char kind) {
+    for (int j = 0; j < 5; ++j) put(t, base + j, s, j, true, row, column0 + 11 * j, help, kind);
+}
+// Tab goes to the next position and Shift-Tab to the previous one, both wrapping.
+constexpr void link_in_order(PageField* t, int count) {
+    for (int p = 0; p < count; ++p) {
+        t[p].next = static_cast<uint8_t>((p + 1) % count);
+        t[p].previous = static_cast<uint8_t>((p + count - 1) % count);
+    }
+}
+constexpr void vertical(PageField& f, int up, int down) {
+    f.up = static_cast<uint8_t>(up);
+    f.down = static_cast<uint8_t>(down);
+}
+}  // namespace table_build
+
+}  // namespace rovat
