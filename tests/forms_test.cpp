@@ -24,6 +24,12 @@ bool same_screen(const Frame& a, const Frame& b) {
            a.cursor_col == b.cursor_col;
 }
 
+// Failing cases print their name, not their bytes.
+template <class Case>
+void print_case(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // ---- The page display --------------------------------------------------
 
 struct PageCase {
@@ -31,6 +37,8 @@ struct PageCase {
     std::string keys;  // after New, with the cursor on page 1's name field, window 'm'
     std::string golden;
 };
+void PrintTo(const PageCase& c, std::ostream* os) { print_case(c, os); }
+
 
 class ClearedPage : public testing::TestWithParam<PageCase> {};
 
@@ -147,6 +155,8 @@ struct EntryCase {
     std::string shown;
     int bells;
 };
+void PrintTo(const EntryCase& c, std::ostream* os) { print_case(c, os); }
+
 
 class FieldEntry : public testing::TestWithParam<EntryCase> {};
 
@@ -241,6 +251,8 @@ struct LinkCase {
     std::string key;
     int row, column;  // where the cursor lands
 };
+void PrintTo(const LinkCase& c, std::ostream* os) { print_case(c, os); }
+
 
 class Links : public testing::TestWithParam<std::tuple<LinkCase, const char*>> {};
 
@@ -322,6 +334,8 @@ struct WeekdayCase {
     char window;
     int row, column;  // where the field is
 };
+void PrintTo(const WeekdayCase& c, std::ostream* os) { print_case(c, os); }
+
 
 class Weekday : public testing::TestWithParam<WeekdayCase> {};
 
@@ -457,6 +471,8 @@ struct PagingCase {
     int row, column;  // the first field of that page
     std::string day_cell;  // row 6 (page 1) or 3 (page 2) at column 16; empty on page 3
 };
+void PrintTo(const PagingCase& c, std::ostream* os) { print_case(c, os); }
+
 
 class Paging : public testing::TestWithParam<PagingCase> {};
 
