@@ -53,6 +53,12 @@ bool File::open_read(const char* name) {
     return fd_ >= 0;
 }
 
+bool File::open_write(const char* name) {
+    close();
+    fd_ = ::open(name, O_WRONLY | O_CLOEXEC);
+    return fd_ >= 0;
+}
+
 bool File::create(const char* name) {
     close();
     fd_ = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -1,15 +1,99 @@
 #include "platform/printer_port.h"
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <initializer_list>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/files.h"
+
+extern char** environ;
 
 namespace rovat::os {
 
-// A plain file for now; the device and command forms come with printing.
-bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count) {
-    const char* path = (setting == nullptr || setting[0] == '\0') ? "rovat.prn" : setting;
+namespace {
+// A character device or a FIFO is written as it is; anything else is a file
+// that the stream replaces.
+bool write_to_path(const char* path, const uint8_t* bytes, size_t count) {
+    struct stat target {};
+    const bool device = ::stat(path, &target) == 0 && (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode));
     File file;
-    if (!file.create(path)) return false;
+    if (!(device ? file.open_write(path) : file.create(path))) return false;
     return file.write(bytes, count);
+}
+
+// The command reads the stream on its standard input; its output would land
+// on the owned screen, so it goes to /dev/null.
+bool write_to_command(const char* command, const uint8_t* bytes, size_t count) {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // The command starts with default signal handling and nothing blocked,
+    // whatever this program has set for itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    char shell[] = "/bin/sh", option[] = "-c";
+    char* argv[] = {shell, option, const_cast<char*>(command), nullptr};
+    pid_t child = -1;
+    const bool spawned = ::posix_spawn(&child, shell, &actions, &attributes, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipe_ends[0]);
+    if (!spawned) {
+        ::close(pipe_ends[1]);
+        return false;
+    }
+
+    // A command that stops reading early must not take this program with it:
+    // SIGPIPE is ignored while writing and EPIPE ends the writing. The
+    // command's exit status decides the outcome.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    size_t done = 0;
+    bool write_failed = false;
+    while (done < count) {
+        const ssize_t n = ::write(pipe_ends[1], bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            write_failed = errno != EPIPE;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(pipe_ends[1]);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return !write_failed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+}  // namespace
+
+bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count) {
+    if (setting == nullptr || setting[0] == '\0') return write_to_path("rovat.prn", bytes, count);
+    if (setting[0] == '|') return write_to_command(setting + 1, bytes, count);
+    return write_to_path(setting, bytes, count);
 }
 
 }  // namespace rovat::os

@@ -1,0 +1,210 @@
+// Print: the report name from rovat.nam, the alignment prompt, then the
+// whole page as one byte stream to the printer port.
+#include "print/print_report.h"
+
+#include <cstring>
+
+#include "app/program.h"
+#include "forms/help.h"
+#include "platform/files.h"
+#include "print/printer.h"
+#include "report/format.h"
+#include "screen/prompts.h"
+
+namespace rovat {
+
+namespace {
+#include "print/print_template.inc"
+static_assert(sizeof print_template_image == print_template_rows * print_columns);
+
+constexpr int blank_ruled_row = 16, spacer_row = 60;
+constexpr int title_name_width = 30;
+constexpr char heading[] = "WEEKLY EXPENSE REPORT";
+
+enum class Form : uint8_t { text, miles, amount, signed_amount, total, signed_total, date, rate };
+enum class Source : uint8_t { record, totals };
+
+// One value of the form; a slice of several elements goes down the rows
+// (row_step) or across the day columns (column_step).
+struct PrintValue {
+    uint8_t row, column;
+    Source source;
+    Slice slice;
+    Form form;
+    uint8_t row_step = 0, column_step = 0;
+};
+
+constexpr int day_step = 11;
+constexpr Slice element(Slice s, int index) { return Slice{s.at(index), s.length, 1, s.decimals}; }
+
+constexpr uint8_t expense_rows[14] = {15, 18, 19, 20, 23, 24, 25, 26, 27, 29, 31, 34, 35, 36};
+
+constexpr auto make_value_table() {
+    using enum Form;
+    constexpr Source R = Source::record, T = Source::totals;
+    struct Table {
+        PrintValue values[26 + 2 * 14];
+        int count = 0;
+        constexpr void add(PrintValue v) { values[count++] = v; }
+    } t{};
+    t.add({1, 8, R, field::employee_name, text});
+    t.add({1, 46, R, field::location, text});
+    t.add({1, 118, R, field::week_ending_date, date});
+    t.add({3, 25, R, field::trip_purpose, text});
+    t.add({5, 49, R, field::day_of_month, text, 0, day_step});
+    t.add({7, 44, R, field::itinerary_from, text, 0, day_step});
+    t.add({9, 44, R, field::itinerary_to, text, 0, day_step});
+    t.add({11, 47, R, field::allowable_miles, miles, 0, day_step});
+    t.add({11, 125, T, total::total_miles, miles});
+    t.add({13, 10, R, field::mileage_rate, rate});
+    t.add({13, 45, T, total::mileage_amount, signed_amount, 0, day_step});
+    t.add({13, 122, T, total::mileage_total, signed_total});
+    for (int k = 0; k < 14; ++k) {
+        t.add({expense_rows[k], 45, R, field::expense_lines[k], amount, 0, day_step});
+        t.add({expense_rows[k], 122, T, element(total::line_totals, k), total});
+    }
+    t.add({38, 44, T, total::daily_totals, total, 0, day_step});
+    t.add({38, 122, T, total::total_expenses, total});
+    t.add({40, 111, R, field::advance_cash, amount});
+    t.add({41, 111, R, field::advance_air_fare, amount});
+    t.add({42, 111, R, field::advance_other, amount});
+    t.add({42, 122, T, total::total_advances, total});
+    t.add({43, 2, R, field::conference_date, date, 1});
+    t.add({43, 13, R, field::conference_place, text, 1});
+    t.add({43, 26, R, field::conference_names, text, 1});
+    t.add({43, 48, R, field::conference_purpose, text, 1});
+    t.add({43, 65, R, field::conference_amount, amount, 1});
+    t.add({44, 122, T, total::balance_due_company, total});
+    t.add({45, 122, T, total::balance_due_employee, total});
+    t.add({55, 5, R, field::notes, text, 1});
+    return t;
+}
+constexpr auto value_table = make_value_table();
+static_assert(value_table.count == sizeof value_table.values / sizeof value_table.values[0]);
+
+void write_value(uint8_t* line, int column, Form form, const uint8_t* digits, int length) {
+    uint8_t* at = line + column;
+    switch (form) {
+        case Form::text: std::memcpy(at, digits, length); break;
+        case Form::miles: format_amount(digits, 5, 0, at); break;
+        case Form::amount: format_amount(digits, 6, 2, at); break;
+        case Form::signed_amount: format_signed_amount(digits, 6, 2, at); break;
+        // The 8-digit totals print their seven low digits: the top digit is
+        // dropped, and the sign is read from the first printed digit.
+        case Form::total: format_amount(digits + 1, 7, 2, at); break;
+        case Form::signed_total: format_signed_amount(digits + 1, 7, 2, at); break;
+        case Form::date: format_date(digits, at); break;
+        case Form::rate:
+            at[0] = '.';
+            std::memcpy(at + 1, digits, 3);
+            break;
+    }
+}
+
+// A form row from the template as stored, with its values written in.
+void build_row(const Program& program, int row, uint8_t* line) {
+    std::memcpy(line, print_template_row(row), print_columns);
+    for (int v = 0; v < value_table.count; ++v) {
+        const PrintValue& value = value_table.values[v];
+        for (int i = 0; i < value.slice.count; ++i) {
+            if (value.row + i * value.row_step != row) continue;
+            const uint8_t* digits = value.source == Source::record ? program.record.at(value.slice, i)
+                                                                   : program.totals.at(value.slice, i);
+            write_value(line, value.column + i * value.column_step, value.form, digits, value.slice.length);
+        }
+    }
+}
+
+// Appends while there is room; the count says how much was written.
+struct Stream {
+    uint8_t* out;
+    size_t capacity;
+    size_t count = 0;
+    void put(const void* bytes, size_t n) {
+        if (n > capacity - count) n = capacity - count;
+        std::memcpy(out + count, bytes, n);
+        count += n;
+    }
+    void put(uint8_t byte) { put(&byte, 1); }
+};
+
+void put_form_row(const Program& program, Stream& stream, int row) {
+    uint8_t line[print_line_size];
+    build_row(program, row, line);
+    line[print_columns] = 10;  // LF, then CR
+    line[print_columns + 1] = 13;
+    stream.put(line, sizeof line);
+}
+
+// Columns 0-29 the name, the heading at 56 (Epson) or 58 (LaserJet, with a
+// blank after it), then CR LF.
+void put_title_line(const Program& program, Stream& stream, bool laserjet) {
+    uint8_t line[82];
+    const size_t heading_column = laserjet ? 58 : 56;
+    const size_t text_length = heading_column + sizeof heading - 1 + (laserjet ? 1 : 0);
+    std::memset(line, ' ', sizeof line);
+    std::memcpy(line, program.report_name, title_name_width);
+    std::memcpy(line + heading_column, heading, sizeof heading - 1);
+    line[text_length] = 13;
+    line[text_length + 1] = 10;
+    stream.put(line, text_length + 2);
+}
+
+// The LaserJet's taller page gets extra blank ruled rows in the day columns.
+bool doubled_on_laserjet(int row) {
+    return row == 16 || row == 20 || row == 27 || row == 29 || row == 31 || row == 33 || row == 36;
+}
+
+void read_report_name(Program& program) {
+    enter_startup_directory(program);
+    // Read-only is enough: the file is only read here and never created.
+    os::File file;
+    if (!file.open_read("rovat.nam") || file.read(program.report_name, sizeof program.report_name) < 0)
+        std::memset(program.report_name, ' ', title_name_width);
+    file.close();
+    return_to_working_directory(program);
+}
+}  // namespace
+
+size_t build_print_stream(const Program& program, uint8_t* out, size_t capacity) {
+    Stream stream{out, capacity};
+    const bool laserjet = program.config.printer_type == 'l';
+    stream.put(13);
+    stream.put(10);
+    if (laserjet) {
+        stream.put(LaserJetStart, sizeof LaserJetStart);
+        stream.put(TitleFont, sizeof TitleFont);
+        put_title_line(program, stream, true);
+        stream.put(BodyFont, sizeof BodyFont);
+    } else {
+        put_title_line(program, stream, false);
+        stream.put(CondensedOn, sizeof CondensedOn);
+    }
+    for (int row = 0; row < 60; ++row) {
+        if (laserjet && row == 59)
+            for (int n = 0; n < 3; ++n) put_form_row(program, stream, spacer_row);
+        put_form_row(program, stream, row);
+        if (laserjet && doubled_on_laserjet(row)) put_form_row(program, stream, blank_ruled_row);
+    }
+    if (laserjet)
+        stream.put(LaserJetEnd, sizeof LaserJetEnd);
+    else
+        stream.put(EpsonEnd, sizeof EpsonEnd);
+    return stream.count;
+}
+
+const uint8_t* print_template_row(int row) { return print_template_image + row * print_columns; }
+
+void print_report(Program& program) {
+    read_report_name(program);
+    show_help(program, help_printer_alignment);  // any key goes on; there is no cancel
+    uint8_t stream[print_stream_capacity];
+    const size_t count = build_print_stream(program, stream, sizeof stream);
+    if (!program.platform.print(stream, count)) {
+        beep(program.screen);
+        message_box(program.screen, "Printer Not Ready--Press ENTER");
+        wait_key(program.screen);
+    }
+}
+
+}  // namespace rovat

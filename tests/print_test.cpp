@@ -1,0 +1,365 @@
+// The printed page: the byte stream of both printers, every value in its
+// cells, the form against its golden copy, and the Print command's files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "print/print_report.h"
+#include "print/printer.h"
+#include "support/print_fixture.h"
+
+namespace rovat {
+namespace {
+
+using support::read_bytes;
+using support::write_bytes;
+
+std::string as_string(const uint8_t* bytes, size_t n) { return std::string(reinterpret_cast<const char*>(bytes), n); }
+
+std::string golden_template() { return read_bytes(std::string(ROVAT_TEST_DATA) + "/print_template.cp437"); }
+std::string golden_row(int row) { return golden_template().substr(row * 132, 132); }
+
+std::string stream_of(const Program& program) {
+    std::vector<uint8_t> out(print_stream_capacity + 64);
+    size_t n = build_print_stream(program, out.data(), out.size());
+    return as_string(out.data(), n);
+}
+
+// Takes expected bytes off the front of the stream.
+bool take(std::string& stream, const std::string& expected, const char* what) {
+    if (stream.compare(0, expected.size(), expected) != 0) {
+        ADD_FAILURE() << what << " not where expected";
+        return false;
+    }
+    stream.erase(0, expected.size());
+    return true;
+}
+template <size_t N>
+std::string seq(const uint8_t (&bytes)[N]) {
+    return as_string(bytes, N);
+}
+
+struct Page {
+    std::string title;               // without its CR LF
+    std::vector<std::string> lines;  // 132 characters each
+};
+
+// Checks the whole structure of one printer's stream and returns its parts.
+Page parse_stream(std::string stream, bool laserjet) {
+    Page page;
+    const size_t title_length = laserjet ? 80 : 77;
+    const int line_count = laserjet ? 70 : 60;
+    if (!take(stream, "\r\n", "opening CR LF")) return page;
+    if (laserjet && !(take(stream, seq(LaserJetStart), "LaserJetStart") && take(stream, seq(TitleFont), "TitleFont")))
+        return page;
+    page.title = stream.substr(0, title_length);
+    stream.erase(0, title_length);
+    if (!take(stream, "\r\n", "title CR LF")) return page;
+    if (!take(stream, laserjet ? seq(BodyFont) : seq(CondensedOn), "body sequence")) return page;
+    for (int i = 0; i < line_count; ++i) {
+        if (stream.size() < 134 || stream.compare(132, 2, "\n\r") != 0) {
+            ADD_FAILURE() << "print line " << i << " does not end LF CR";
+            return page;
+        }
+        page.lines.push_back(stream.substr(0, 132));
+        stream.erase(0, 134);
+    }
+    take(stream, laserjet ? seq(LaserJetEnd) : seq(EpsonEnd), "end sequence");
+    EXPECT_TRUE(stream.empty()) << stream.size() << " bytes after the end sequence";
+    return page;
+}
+
+// What open-New leaves: texts blank, digits and totals '0'.
+void clear_for_print(Program& program) {
+    std::memset(program.record.bytes, '0', sizeof program.record.bytes);
+    std::memset(program.totals.bytes, '0', sizeof program.totals.bytes);
+    for (Slice s : {field::employee_name, field::location, field::trip_purpose, field::itinerary_from,
+                    field::itinerary_to, field::conference_place, field::conference_names, field::conference_purpose,
+                    field::notes})
+        std::memset(program.record.at(s), ' ', s.length * s.count);
+}
+
+void put(ReportRecord& record, Slice s, int index, const std::string& value) {
+    ASSERT_LE(value.size(), s.length);
+    std::memset(record.at(s, index), ' ', s.length);
+    std::memcpy(record.at(s, index), value.data(), value.size());
+}
+void put(ReportTotals& totals, Slice s, int index, const std::string& value) {
+    ASSERT_EQ(value.size(), s.length);
+    std::memcpy(totals.at(s, index), value.data(), value.size());
+}
+
+class PrintStream : public support::ScratchProgram {};
+
+TEST_F(PrintStream, TemplateMatchesGoldenCopy) {
+    std::string golden = golden_template();
+    ASSERT_EQ(golden.size(), 61u * 132u);
+    for (int row = 0; row < 61; ++row)
+        EXPECT_EQ(as_string(print_template_row(row), 132), golden.substr(row * 132, 132)) << "row " << row;
+}
+
+TEST_F(PrintStream, StructureForEachPrinterType) {
+    // Row order of the LaserJet's 70 lines: extra blank ruled rows, three spacers.
+    std::vector<int> laserjet_rows;
+    for (int row = 0; row < 60; ++row) {
+        if (row == 59) laserjet_rows.insert(laserjet_rows.end(), {60, 60, 60});
+        laserjet_rows.push_back(row);
+        if (row == 16 || row == 20 || row == 27 || row == 29 || row == 31 || row == 33 || row == 36)
+            laserjet_rows.push_back(16);
+    }
+    ASSERT_EQ(laserjet_rows.size(), 70u);
+
+    Program& program = start();
+    clear_for_print(program);
+    std::memcpy(program.report_name, "Expense Office, Building 7    ", 30);
+    const std::string name(reinterpret_cast<char*>(program.report_name), 30);
+    program.config.printer_type = 'd';
+    const Page epson = parse_stream(stream_of(program), false);
+    ASSERT_EQ(epson.lines.size(), 60u);
+    EXPECT_EQ(epson.title, name + std::string(26, ' ') + "WEEKLY EXPENSE REPORT");
+
+    struct Case {
+        uint8_t printer_type;
+        bool laserjet;
+    };
+    for (Case c : {Case{'l', true}, Case{'d', false}, Case{0, false}, Case{'L', false}, Case{'x', false}}) {
+        SCOPED_TRACE(testing::Message() << "printer_type " << int(c.printer_type));
+        program.config.printer_type = c.printer_type;
+        const Page page = parse_stream(stream_of(program), c.laserjet);
+        if (!c.laserjet) {
+            EXPECT_EQ(page.title, epson.title);
+            EXPECT_EQ(page.lines, epson.lines);
+            continue;
+        }
+        EXPECT_EQ(page.title, name + std::string(28, ' ') + "WEEKLY EXPENSE REPORT ");
+        ASSERT_EQ(page.lines.size(), 70u);
+        for (size_t i = 0; i < 70; ++i) {
+            const int row = laserjet_rows[i];
+            EXPECT_EQ(page.lines[i], row == 60 ? golden_row(60) : epson.lines[row]) << "LaserJet line " << i;
+        }
+    }
+}
+
+std::string pad(std::string text, size_t width) { return text.append(width - text.size(), ' '); }
+
+// Day columns start 11 apart.
+int day_column(int first, int d) { return first + 11 * d; }
+
+struct Expect {
+    int row, column;
+    std::string text;
+};
+
+void check_cells(const Page& page, const std::vector<Expect>& expected) {
+    for (const Expect& e : expected)
+        EXPECT_EQ(page.lines[e.row].substr(e.column, e.text.size()), e.text)
+            << "row " << e.row << ", column " << e.column;
+}
+
+constexpr int expense_rows[14] = {15, 18, 19, 20, 23, 24, 25, 26, 27, 29, 31, 34, 35, 36};
+
+TEST_F(PrintStream, ClearedReportPrintsBlankPictures) {
+    Program& program = start();
+    clear_for_print(program);
+    const Page page = parse_stream(stream_of(program), false);
+    ASSERT_EQ(page.lines.size(), 60u);
+    std::vector<Expect> expected = {
+        {1, 8, std::string(25, ' ')}, {1, 46, std::string(10, ' ')}, {1, 118, "  /  /  "},
+        {3, 25, std::string(40, ' ')}, {11, 125, "     "},          {13, 8, "  .000 /Mile"},
+        {13, 122, "     .00 "},         {38, 122, "     .00"},         {40, 111, "    .00"},
+        {42, 111, "    .00 \xB3"},     {42, 122, "     .00"},        {44, 122, "     .00"},
+        {45, 122, "     .00"}};
+    for (int d = 0; d < 7; ++d) {
+        const char* names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+        expected.push_back({5, day_column(45, d), std::string(names[d]) + "/00"});
+        expected.push_back({7, day_column(44, d), std::string(8, ' ')});
+        expected.push_back({11, day_column(47, d), "     "});
+        expected.push_back({13, day_column(45, d), "    .00 "});
+        for (int row : expense_rows) expected.push_back({row, day_column(45, d), "    .00"});
+        expected.push_back({38, day_column(44, d), "     .00"});
+    }
+    for (int row : expense_rows) expected.push_back({row, 122, "     .00"});
+    for (int i = 0; i < 10; ++i) {
+        expected.push_back({43 + i, 2, "  /  /     " + std::string(10, ' ') + "   " + std::string(20, ' ') + "  " +
+                                           std::string(15, ' ') + "      .00"});
+    }
+    for (int k = 0; k < 4; ++k) expected.push_back({55 + k, 5, std::string(65, ' ')});
+    check_cells(page, expected);
+    // No placeholder survives anywhere.
+    for (int row = 0; row < 60; ++row)
+        EXPECT_EQ(page.lines[row].find("xx"), std::string::npos) << "placeholder left in row " << row;
+}
+
+// Every slot holds a value of its own, so a value in the wrong place shows.
+void fill_fixture(Program& program) {
+    clear_for_print(program);
+    ReportRecord& r = program.record;
+    ReportTotals& t = program.totals;
+    put(r, field::employee_name, 0, "Jane Q. Public-Example Co");
+    put(r, field::location, 0, "Sales/East");
+    put(r, field::week_ending_date, 0, "063092");
+    put(r, field::trip_purpose, 0, "Customer visits in the northern region..");
+    const char* days[] = {"28", "29", "30", "01", "02", "03", "04"};
+    for (int d = 0; d < 7; ++d) {
+        put(r, field::day_of_month, d, days[d]);
+        put(r, field::itinerary_from, d, "From" + std::to_string(d) + "abc");
+        put(r, field::itinerary_to, d, "To" + std::to_string(d) + "xyzuv");
+        put(r, field::allowable_miles, d, d == 3 ? "00000" : "0012" + std::to_string(d));
+        for (int k = 0; k < 14; ++k)
+            put(r, field::expense_lines[k], d, std::to_string(10 + k) + "0" + std::to_string(d) + "5" + std::to_string(d));
+        put(t, total::daily_totals, d, "0100" + std::to_string(d) + "2" + std::to_string(d) + "9");
+    }
+    put(r, field::mileage_rate, 0, "255");
+    put(t, total::total_miles, 0, "00606");
+    for (int k = 0; k < 14; ++k) put(t, total::line_totals, k, "0012" + std::to_string(10 + k) + "45");
+    put(t, total::total_expenses, 0, "12345678");  // 100000.00 or more: the top digit is not printed
+    put(r, field::advance_cash, 0, "010000");
+    put(r, field::advance_air_fare, 0, "002550");
+    put(r, field::advance_other, 0, "000005");
+    put(t, total::total_advances, 0, "00012555");
+    put(t, total::balance_due_company, 0, "00000000");
+    put(t, total::balance_due_employee, 0, "00009990");
+    for (int i = 0; i < 10; ++i) {
+        put(r, field::conference_date, i, i == 0 ? "001592" : "12" + std::to_string(10 + i) + "92");
+        put(r, field::conference_place, i, "Place " + std::to_string(i));
+        put(r, field::conference_names, i, "Names of row " + std::to_string(i) + " & co");
+        put(r, field::conference_purpose, i, "Purpose " + std::to_string(i));
+        put(r, field::conference_amount, i, "00" + std::to_string(i) + "125");
+    }
+    for (int k = 0; k < 4; ++k)
+        put(r, field::notes, k, "Note line " + std::to_string(k) + std::string(50, '-') + "end");
+}
+
+TEST_F(PrintStream, FilledReportPrintsEveryValueInItsCells) {
+    Program& program = start();
+    fill_fixture(program);
+    const Page page = parse_stream(stream_of(program), false);
+    ASSERT_EQ(page.lines.size(), 60u);
+    std::vector<Expect> expected = {
+        {1, 7, " Jane Q. Public-Example Co \xB3"},
+        {1, 45, " Sales/East "},
+        {1, 117, "  6/30/92 "},
+        {3, 24, " Customer visits in the northern region.. "},
+        {11, 124, "   606 "},
+        {13, 8, "  .255 /Mile"},
+        {38, 121, " 23456.78 "},
+        {40, 110, "  100.00 \xB3"},
+        {41, 111, "  25.50"},
+        {42, 111, "    .05"},
+        {42, 122, "  125.55"},
+        {44, 122, "     .00"},
+        {45, 122, "   99.90"},
+    };
+    for (int d = 0; d < 7; ++d) {
+        const std::string n = std::to_string(d);
+        const char* days[] = {"28", "29", "30", "01", "02", "03", "04"};
+        expected.push_back({5, day_column(48, d), std::string("/") + days[d] + "  "});
+        expected.push_back({7, day_column(43, d), " From" + n + "abc "});
+        expected.push_back({9, day_column(43, d), " To" + n + "xyzuv "});
+        expected.push_back({11, day_column(46, d), d == 3 ? "      " : "   12" + n});
+        for (int k = 0; k < 14; ++k)
+            expected.push_back({expense_rows[k], day_column(44, d), " " + std::to_string(10 + k) + "0" + n + "." + "5" + n + " "});
+        expected.push_back({38, day_column(44, d), "100" + n + "2." + n + "9"});
+    }
+    for (int k = 0; k < 14; ++k) expected.push_back({expense_rows[k], 121, "  12" + std::to_string(10 + k) + ".45 \xB3"});
+    for (int i = 0; i < 10; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string date = i == 0 ? "  /15/92" : "12/" + std::to_string(10 + i) + "/92";
+        expected.push_back({43 + i, 1, " " + date + "   " + pad("Place " + n, 10) + "   " + pad("Names of row " + n + " & co", 20) +
+                                           "  " + pad("Purpose " + n, 15) + "  " + (i == 0 ? "   " : "  " + n) + "1.25 "});
+    }
+    for (int k = 0; k < 4; ++k)
+        expected.push_back({55 + k, 4, " Note line " + std::to_string(k) + std::string(50, '-') + "end  "});
+    check_cells(page, expected);
+}
+
+TEST_F(PrintStream, SignedMileageFormsAndFreshRowsOnEveryPrint) {
+    Program& program = start();
+    clear_for_print(program);
+    struct Case {
+        std::string day_amount, week_total, day_text, week_text;
+    };
+    // The week's sign is read from the first printed digit, the second of the eight.
+    const Case cases[] = {
+        {"999500", "99999500", "   5.00-", "    5.00-"},
+        {"003060", "00003060", "  30.60 ", "   30.60 "},
+        {"950000", "09999500", " 500.00-", "    5.00-"},
+        {"000000", "90012345", "    .00 ", "  123.45 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day_amount + " / " + c.week_total);
+        for (int d = 0; d < 7; ++d) put(program.totals, total::mileage_amount, d, c.day_amount);
+        put(program.totals, total::mileage_total, 0, c.week_total);
+        const Page page = parse_stream(stream_of(program), false);
+        ASSERT_EQ(page.lines.size(), 60u);
+        for (int d = 0; d < 7; ++d) {
+            EXPECT_EQ(page.lines[13].substr(day_column(45, d), 9), c.day_text + "\xB3") << "day " << d;
+        }
+        EXPECT_EQ(page.lines[13].substr(122, 10), c.week_text + "\xB3");
+    }
+}
+
+class PrintCommand : public support::ScratchProgram {};
+
+TEST_F(PrintCommand, TitleNameFromStartupDirectoryAndWorkingDirectoryKept) {
+    struct Case {
+        const char* name_file;  // nullptr: no rovat.nam
+        std::string title_name;
+    };
+    const Case cases[] = {
+        {nullptr, std::string(30, ' ')},
+        {"Regional Sales Office North 42 and more text after thirty", "Regional Sales Office North 42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name_file ? c.name_file : "no rovat.nam");
+        std::filesystem::current_path(startup);
+        std::filesystem::remove(startup / "rovat.nam");
+        if (c.name_file) write_bytes(startup / "rovat.nam", c.name_file);
+        platform.script.clear();
+        platform.next_key = 0;
+        Program& program = start();
+        clear_for_print(program);
+        const auto other = change_to_other_directory();
+        platform.text("x");  // any key closes the alignment prompt
+        print_report(program);
+        EXPECT_EQ(platform.next_key, 1u);
+        EXPECT_EQ(platform.print_jobs, 1);
+        const Page page = parse_stream(as_string(platform.printed.data(), platform.printed.size()), false);
+        EXPECT_EQ(page.title.substr(0, 30), c.title_name);
+        EXPECT_EQ(std::filesystem::current_path(), other);
+        EXPECT_EQ(std::filesystem::exists(startup / "rovat.nam"), c.name_file != nullptr);
+        EXPECT_FALSE(std::filesystem::exists(other / "rovat.nam"));
+        platform.print_jobs = 0;
+    }
+}
+
+TEST_F(PrintCommand, PortFailureShowsMessageAndWaitsForAnyKey) {
+    Program& program = start();
+    clear_for_print(program);
+    platform.printer_setting = "/dev/full";
+    platform.text("xy");
+    std::string box_text;
+    platform.before_key = [&](size_t keys_read) {
+        if (keys_read != 1) return;
+        for (int c = 0; c < 30; ++c) box_text += char(program.screen.cell(23, 3 + c).character);
+    };
+    print_report(program);
+    EXPECT_EQ(platform.next_key, 2u);
+    EXPECT_EQ(platform.bells, 1);
+    EXPECT_EQ(box_text, "Printer Not Ready--Press ENTER");
+
+    // A port that works: no bell, no message, no second key.
+    platform.printer_setting = "out.prn";
+    platform.script.clear();
+    platform.next_key = 0;
+    platform.text("x");
+    platform.before_key = nullptr;
+    print_report(program);
+    EXPECT_EQ(platform.bells, 1);
+    EXPECT_EQ(read_bytes("out.prn").size(), 2u + 79 + 2 + 60 * 134 + 3);
+}
+
+}  // namespace
+}  // namespace rovat
