@@ -1,0 +1,200 @@
+// The Setup dialog and rovat.cfg, and the three forms of the printer port.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "platform/printer_port.h"
+#include "print/printer.h"
+#include "support/print_fixture.h"
+
+namespace rovat {
+namespace {
+
+using support::read_bytes;
+using support::write_bytes;
+
+std::string row_text(const Program& program, int row, int column, int count) {
+    std::string text;
+    for (int c = column; c < column + count; ++c) text += char(program.screen.cell(row, c).character);
+    return text;
+}
+
+class PrinterDialog : public support::ScratchProgram {
+protected:
+    // rovat.cfg with the given printer byte and reserved bytes that the
+    // dialog must keep.
+    static std::string config_file(char printer_type) {
+        std::string bytes = {'N', 0x07, 0x07, 0x20, 0x70, 0x07, printer_type};
+        for (char b = 1; b <= 18; ++b) bytes += b;
+        return bytes;
+    }
+};
+
+TEST_F(PrinterDialog, KeysChooseAndFileKeepsOtherBytes) {
+    const Key up{0, scan::up}, down{0, scan::down}, enter{13, scan::enter}, escape{27, scan::escape};
+    const Key letter{'l', 0}, left{0, scan::left}, f10{0, scan::f10}, shifted_up{'H', scan::up};
+    struct Case {
+        const char* name;
+        char in_file;
+        std::vector<Key> keys;
+        char chosen;
+    };
+    const Case cases[] = {
+        {"Enter at once chooses Epson even when LaserJet is assigned", 'l', {enter}, 'd'},
+        {"Down, Enter: LaserJet", 'd', {down, enter}, 'l'},
+        {"Down, Down, Enter: back on Epson", 'd', {down, down, enter}, 'd'},
+        {"Up also moves to the other line", 'd', {up, enter}, 'l'},
+        {"Esc, letters, other keys do nothing", 'd', {escape, letter, left, f10, shifted_up, enter}, 'd'},
+        {"ignored keys keep the highlight where it is", 'x', {down, escape, letter, enter}, 'l'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(startup / "rovat.cfg", config_file(c.in_file));
+        platform.script = c.keys;
+        platform.next_key = 0;
+        Program& program = start();
+        // Memory differs from the file: the dialog starts from the file's bytes.
+        program.config.menu_attribute = 0x07;
+        program.config.reserved[0] = 0x55;
+        choose_printer(program);
+        EXPECT_EQ(platform.next_key, c.keys.size());
+        EXPECT_EQ(program.config.printer_type, c.chosen);
+        std::string expected = config_file(c.chosen);
+        EXPECT_EQ(read_bytes(startup / "rovat.cfg"), expected);
+    }
+}
+
+TEST_F(PrinterDialog, DrawsMarkAndStartsHighlightOnEpson) {
+    struct Case {
+        char printer_type;
+        int mark_row;
+    };
+    for (Case c : {Case{'l', 12}, Case{'d', 11}, Case{'Q', 11}}) {
+        SCOPED_TRACE(c.printer_type);
+        write_bytes(startup / "rovat.cfg", config_file(c.printer_type));
+        platform.script = {Key{0, scan::down}, Key{13, scan::enter}};
+        platform.next_key = 0;
+        Program& program = start();
+        std::vector<std::string> first, second;
+        std::vector<uint8_t> epson_attributes, laserjet_attributes;
+        platform.before_key = [&](size_t keys_read) {
+            auto& rows = keys_read == 0 ? first : second;
+            for (int row = 6; row <= 19; ++row) rows.push_back(row_text(program, row, 19, 44));
+            epson_attributes.push_back(program.screen.cell(11, 21).attribute);
+            laserjet_attributes.push_back(program.screen.cell(12, 53).attribute);
+        };
+        choose_printer(program);
+        ASSERT_EQ(first.size(), 14u);
+        EXPECT_EQ(first[8 - 6].substr(2, 33), "Move highlight to desired option,");
+        EXPECT_EQ(first[9 - 6].substr(2, 33), "press ENTER                      ");
+        EXPECT_EQ(first[11 - 6].substr(1, 34), std::string(c.mark_row == 11 ? "*" : " ") + "Epson-Compatible Dot Matrix      ");
+        EXPECT_EQ(first[12 - 6].substr(1, 34), std::string(c.mark_row == 12 ? "*" : " ") + "HP LaserJet Printer              ");
+        EXPECT_EQ(first[17 - 6].substr(1, 41), " * current assignment                    ");
+        EXPECT_EQ(first[0].substr(0, 2), "\xC9\xCD");
+        EXPECT_EQ(first[12].substr(42, 2), "\xBC" + std::string(1, char(program.screen.cell(18, 62).character)));
+        // Epson highlighted first, then the LaserJet line after Down.
+        EXPECT_EQ(epson_attributes, (std::vector<uint8_t>{0x70, 0x20}));
+        EXPECT_EQ(laserjet_attributes, (std::vector<uint8_t>{0x20, 0x70}));
+        EXPECT_EQ(program.screen.cell(19, 20).attribute, 0x00);  // shadow
+        EXPECT_EQ(program.screen.cell(7, 62).attribute, 0x00);
+        platform.before_key = nullptr;
+    }
+}
+
+TEST_F(PrinterDialog, StoresInStartupDirectoryAfterDirectoryCommand) {
+    write_bytes(startup / "rovat.cfg", config_file('d'));
+    platform.script = {Key{0, scan::down}, Key{13, scan::enter}};
+    Program& program = start();
+    const auto other = change_to_other_directory();
+    choose_printer(program);
+    EXPECT_EQ(read_bytes(startup / "rovat.cfg"), config_file('l'));
+    EXPECT_FALSE(std::filesystem::exists(other / "rovat.cfg"));
+    EXPECT_EQ(std::filesystem::current_path(), other);
+}
+
+class PrinterPort : public support::ScratchProgram {
+protected:
+    bool send(const char* setting, const std::string& bytes) {
+        return os::send_to_printer_port(setting, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    // Not valid UTF-8 nor text: every byte value once.
+    static std::string stream() {
+        std::string bytes;
+        for (int b = 0; b < 256; ++b) bytes += char(b);
+        return bytes;
+    }
+};
+
+TEST_F(PrinterPort, FilesAreReplaced) {
+    std::filesystem::create_directory("spool");
+    const std::string target = (std::filesystem::current_path() / "spool/page.out").string();
+    struct Case {
+        const char* setting;
+        std::string file;
+    };
+    for (const Case& c : {Case{nullptr, "rovat.prn"}, Case{"", "rovat.prn"}, Case{target.c_str(), target}}) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        write_bytes(c.file, std::string(100000, 'z'));  // longer than the stream: it must go
+        EXPECT_TRUE(send(c.setting, stream()));
+        EXPECT_EQ(read_bytes(c.file), stream());
+    }
+}
+
+TEST_F(PrinterPort, DevicesAreWrittenAndFailuresReported) {
+    struct Case {
+        const char* setting;
+        bool ok;
+    };
+    std::filesystem::create_directory("a_directory");
+    for (Case c : {Case{"/dev/null", true}, Case{"/dev/full", false}, Case{"no/such/dir/rovat.prn", false},
+                   Case{"a_directory", false}}) {
+        SCOPED_TRACE(c.setting);
+        EXPECT_EQ(send(c.setting, stream()), c.ok);
+    }
+    // A FIFO stands for a device: opened for writing as it is.
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    auto reader = std::async(std::launch::async, [] { return read_bytes("fifo"); });
+    EXPECT_TRUE(send("fifo", stream()));
+    // Should the port not have opened it, this frees the reader instead of hanging.
+    ::close(::open("fifo", O_WRONLY | O_NONBLOCK));
+    EXPECT_EQ(reader.get(), stream());
+    EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
+}
+
+TEST_F(PrinterPort, CommandsGetTheStreamAndTheirStatusCounts) {
+    const std::string bytes = stream();
+    const std::string big(1 << 20, 'p');  // far beyond a pipe's buffer
+    struct Case {
+        const char* setting;
+        const std::string& sent;
+        bool ok;
+        const char* output = nullptr;  // what the command wrote, and what it must hold
+        std::string expected = {};
+    };
+    const Case cases[] = {
+        {"|cat > got.bin", bytes, true, "got.bin", bytes},
+        {"|cat > /dev/null; exit 3", bytes, false},
+        {"|no-such-command-for-rovat", bytes, false},
+        // Stops reading at once: SIGPIPE must not end this process; the status decides.
+        {"|exec 0<&-; exit 0", big, true},
+        {"|exec 0<&-; exit 1", big, false},
+        {"|head -c 10 > head.bin", big, true, "head.bin", big.substr(0, 10)},
+        {"|echo on the screen; echo and stderr >&2; cat > /dev/null", bytes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        EXPECT_EQ(send(c.setting, c.sent), c.ok);
+        if (c.output) {
+            EXPECT_EQ(read_bytes(c.output), c.expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rovat
