@@ -8,17 +8,18 @@
 
 #include "print/print_report.h"
 #include "print/printer.h"
+#include "support/form_screen.h"
 #include "support/print_fixture.h"
 
 namespace rovat {
 namespace {
 
-using support::read_bytes;
-using support::write_bytes;
+using test::read_file;
+using test::write_file;
 
 std::string as_string(const uint8_t* bytes, size_t n) { return std::string(reinterpret_cast<const char*>(bytes), n); }
 
-std::string golden_template() { return read_bytes(std::string(ROVAT_TEST_DATA) + "/print_template.cp437"); }
+std::string golden_template() { return read_file(std::string(ROVAT_TEST_DATA) + "/print_template.cp437"); }
 std::string golden_row(int row) { return golden_template().substr(row * 132, 132); }
 
 std::string stream_of(const Program& program) {
@@ -71,15 +72,7 @@ Page parse_stream(std::string stream, bool laserjet) {
     return page;
 }
 
-// What open-New leaves: texts blank, digits and totals '0'.
-void clear_for_print(Program& program) {
-    std::memset(program.record.bytes, '0', sizeof program.record.bytes);
-    std::memset(program.totals.bytes, '0', sizeof program.totals.bytes);
-    for (Slice s : {field::employee_name, field::location, field::trip_purpose, field::itinerary_from,
-                    field::itinerary_to, field::conference_place, field::conference_names, field::conference_purpose,
-                    field::notes})
-        std::memset(program.record.at(s), ' ', s.length * s.count);
-}
+void clear_for_print(Program& program) { clear_report(program.record, program.totals); }
 
 void put(ReportRecord& record, Slice s, int index, const std::string& value) {
     ASSERT_LE(value.size(), s.length);
@@ -91,7 +84,7 @@ void put(ReportTotals& totals, Slice s, int index, const std::string& value) {
     std::memcpy(totals.at(s, index), value.data(), value.size());
 }
 
-class PrintStream : public support::ScratchProgram {};
+class PrintStream : public test::ScratchProgram {};
 
 TEST_F(PrintStream, TemplateMatchesGoldenCopy) {
     std::string golden = golden_template();
@@ -301,7 +294,52 @@ TEST_F(PrintStream, SignedMileageFormsAndFreshRowsOnEveryPrint) {
     }
 }
 
-class PrintCommand : public support::ScratchProgram {};
+std::string printed(const HeadlessPlatform& platform) { return as_string(platform.printed.data(), platform.printed.size()); }
+
+// The whole program from New: a typed entry and its totals on the printed
+// page, the alignment prompt, and Setup through the menu keys.
+TEST(PrintFromMenu, TypedValuesAndTotalsReachThePage) {
+    test::FormRun run;
+    test::write_file(run.h.dir.file("rovat.nam"), "Field Office 12" + std::string(85, ' '));
+    test::script(run.keys(), "Jane Doe{E}{T24}89.5{E}{ESC}P");
+    const size_t alignment = run.mark() + 1;
+    test::script(run.keys(), "P");
+    run.keys().key('q');  // any key starts the output
+    const size_t back = run.mark();
+    test::script(run.keys(), "{F10}");
+    run.run();
+    EXPECT_EQ(run.text(run.frame(alignment), 19, 24, 35), "Check printer for alignment, press ");
+    EXPECT_EQ(run.text(run.frame(alignment), 20, 24, 35), "ENTER when ready.                  ");
+    EXPECT_EQ(run.h.platform.print_jobs, 1);
+    // Back in the field after the hotel, with the page as before the menu.
+    EXPECT_EQ(run.text(run.frame(back), 14, 16, 7), "  89.50");
+    const Page page = parse_stream(printed(run.h.platform), false);
+    ASSERT_EQ(page.lines.size(), 60u);
+    EXPECT_EQ(page.title.substr(0, 30), pad("Field Office 12", 30));
+    check_cells(page, {{1, 8, pad("Jane Doe", 25)},
+                       {15, 56, "  89.50"},
+                       {15, 122, "   89.50"},
+                       {38, 55, "   89.50"},
+                       {38, 122, "   89.50"},
+                       {45, 122, "   89.50"},
+                       {5, 47, "n/00"}});
+}
+
+TEST(PrintFromMenu, SetupThroughTheMenuThenPrintOnTheLaserJet) {
+    test::FormRun run;
+    // Print title with the arrows, Setup, LaserJet; then Print by its letters.
+    test::script(run.keys(), "{ESC}{R}{R}{E}{D}{E}{D}{E}{ESC}PPx{F10}");
+    run.run();
+    const std::string config = test::read_file(run.h.dir.file("rovat.cfg"));
+    const uint8_t expected[25] = {'Y', 0x1E, 0x2F, 0x20, 0x4F, 0x5F, 'l'};
+    EXPECT_EQ(config, as_string(expected, sizeof expected));
+    EXPECT_EQ(run.h.platform.print_jobs, 1);
+    const Page page = parse_stream(printed(run.h.platform), true);
+    EXPECT_EQ(page.lines.size(), 70u);
+    EXPECT_EQ(page.title.substr(0, 30), std::string(30, ' '));
+}
+
+class PrintCommand : public test::ScratchProgram {};
 
 TEST_F(PrintCommand, TitleNameFromStartupDirectoryAndWorkingDirectoryKept) {
     struct Case {
@@ -316,7 +354,7 @@ TEST_F(PrintCommand, TitleNameFromStartupDirectoryAndWorkingDirectoryKept) {
         SCOPED_TRACE(c.name_file ? c.name_file : "no rovat.nam");
         std::filesystem::current_path(startup);
         std::filesystem::remove(startup / "rovat.nam");
-        if (c.name_file) write_bytes(startup / "rovat.nam", c.name_file);
+        if (c.name_file) write_file(startup / "rovat.nam", c.name_file);
         platform.script.clear();
         platform.next_key = 0;
         Program& program = start();
@@ -358,7 +396,7 @@ TEST_F(PrintCommand, PortFailureShowsMessageAndWaitsForAnyKey) {
     platform.before_key = nullptr;
     print_report(program);
     EXPECT_EQ(platform.bells, 1);
-    EXPECT_EQ(read_bytes("out.prn").size(), 2u + 79 + 2 + 60 * 134 + 3);
+    EXPECT_EQ(read_file("out.prn").size(), 2u + 79 + 2 + 60 * 134 + 3);
 }
 
 }  // namespace

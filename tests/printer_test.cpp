@@ -16,8 +16,8 @@
 namespace rovat {
 namespace {
 
-using support::read_bytes;
-using support::write_bytes;
+using test::read_file;
+using test::write_file;
 
 std::string row_text(const Program& program, int row, int column, int count) {
     std::string text;
@@ -25,7 +25,7 @@ std::string row_text(const Program& program, int row, int column, int count) {
     return text;
 }
 
-class PrinterDialog : public support::ScratchProgram {
+class PrinterDialog : public test::ScratchProgram {
 protected:
     // rovat.cfg with the given printer byte and reserved bytes that the
     // dialog must keep.
@@ -55,7 +55,7 @@ TEST_F(PrinterDialog, KeysChooseAndFileKeepsOtherBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_bytes(startup / "rovat.cfg", config_file(c.in_file));
+        write_file(startup / "rovat.cfg", config_file(c.in_file));
         platform.script = c.keys;
         platform.next_key = 0;
         Program& program = start();
@@ -66,7 +66,7 @@ TEST_F(PrinterDialog, KeysChooseAndFileKeepsOtherBytes) {
         EXPECT_EQ(platform.next_key, c.keys.size());
         EXPECT_EQ(program.config.printer_type, c.chosen);
         std::string expected = config_file(c.chosen);
-        EXPECT_EQ(read_bytes(startup / "rovat.cfg"), expected);
+        EXPECT_EQ(read_file(startup / "rovat.cfg"), expected);
     }
 }
 
@@ -77,7 +77,7 @@ TEST_F(PrinterDialog, DrawsMarkAndStartsHighlightOnEpson) {
     };
     for (Case c : {Case{'l', 12}, Case{'d', 11}, Case{'Q', 11}}) {
         SCOPED_TRACE(c.printer_type);
-        write_bytes(startup / "rovat.cfg", config_file(c.printer_type));
+        write_file(startup / "rovat.cfg", config_file(c.printer_type));
         platform.script = {Key{0, scan::down}, Key{13, scan::enter}};
         platform.next_key = 0;
         Program& program = start();
@@ -108,17 +108,17 @@ TEST_F(PrinterDialog, DrawsMarkAndStartsHighlightOnEpson) {
 }
 
 TEST_F(PrinterDialog, StoresInStartupDirectoryAfterDirectoryCommand) {
-    write_bytes(startup / "rovat.cfg", config_file('d'));
+    write_file(startup / "rovat.cfg", config_file('d'));
     platform.script = {Key{0, scan::down}, Key{13, scan::enter}};
     Program& program = start();
     const auto other = change_to_other_directory();
     choose_printer(program);
-    EXPECT_EQ(read_bytes(startup / "rovat.cfg"), config_file('l'));
+    EXPECT_EQ(read_file(startup / "rovat.cfg"), config_file('l'));
     EXPECT_FALSE(std::filesystem::exists(other / "rovat.cfg"));
     EXPECT_EQ(std::filesystem::current_path(), other);
 }
 
-class PrinterPort : public support::ScratchProgram {
+class PrinterPort : public test::ScratchProgram {
 protected:
     bool send(const char* setting, const std::string& bytes) {
         return os::send_to_printer_port(setting, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -140,9 +140,9 @@ TEST_F(PrinterPort, FilesAreReplaced) {
     };
     for (const Case& c : {Case{nullptr, "rovat.prn"}, Case{"", "rovat.prn"}, Case{target.c_str(), target}}) {
         SCOPED_TRACE(c.setting ? c.setting : "unset");
-        write_bytes(c.file, std::string(100000, 'z'));  // longer than the stream: it must go
+        write_file(c.file, std::string(100000, 'z'));  // longer than the stream: it must go
         EXPECT_TRUE(send(c.setting, stream()));
-        EXPECT_EQ(read_bytes(c.file), stream());
+        EXPECT_EQ(read_file(c.file), stream());
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(PrinterPort, DevicesAreWrittenAndFailuresReported) {
     }
     // A FIFO stands for a device: opened for writing as it is.
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
-    auto reader = std::async(std::launch::async, [] { return read_bytes("fifo"); });
+    auto reader = std::async(std::launch::async, [] { return read_file("fifo"); });
     EXPECT_TRUE(send("fifo", stream()));
     // Should the port not have opened it, this frees the reader instead of hanging.
     ::close(::open("fifo", O_WRONLY | O_NONBLOCK));
@@ -191,7 +191,7 @@ TEST_F(PrinterPort, CommandsGetTheStreamAndTheirStatusCounts) {
         SCOPED_TRACE(c.setting);
         EXPECT_EQ(send(c.setting, c.sent), c.ok);
         if (c.output) {
-            EXPECT_EQ(read_bytes(c.output), c.expected);
+            EXPECT_EQ(read_file(c.output), c.expected);
         }
     }
 }
