@@ -361,14 +361,17 @@ TEST_F(PrintCommand, TitleNameFromStartupDirectoryAndWorkingDirectoryKept) {
         clear_for_print(program);
         const auto other = change_to_other_directory();
         platform.text("x");  // any key closes the alignment prompt
+        platform.printer_setting = "";  // rovat.prn in the current directory
         print_report(program);
         EXPECT_EQ(platform.next_key, 1u);
         EXPECT_EQ(platform.print_jobs, 1);
-        const Page page = parse_stream(as_string(platform.printed.data(), platform.printed.size()), false);
+        const Page page = parse_stream(printed(platform), false);
         EXPECT_EQ(page.title.substr(0, 30), c.title_name);
         EXPECT_EQ(std::filesystem::current_path(), other);
         EXPECT_EQ(std::filesystem::exists(startup / "rovat.nam"), c.name_file != nullptr);
         EXPECT_FALSE(std::filesystem::exists(other / "rovat.nam"));
+        EXPECT_EQ(read_file(other / "rovat.prn"), printed(platform));
+        EXPECT_FALSE(std::filesystem::exists(startup / "rovat.prn"));
         platform.print_jobs = 0;
     }
 }

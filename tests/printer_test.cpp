@@ -97,7 +97,7 @@ TEST_F(PrinterDialog, DrawsMarkAndStartsHighlightOnEpson) {
         EXPECT_EQ(first[12 - 6].substr(1, 34), std::string(c.mark_row == 12 ? "*" : " ") + "HP LaserJet Printer              ");
         EXPECT_EQ(first[17 - 6].substr(1, 41), " * current assignment                    ");
         EXPECT_EQ(first[0].substr(0, 2), "\xC9\xCD");
-        EXPECT_EQ(first[12].substr(42, 2), "\xBC" + std::string(1, char(program.screen.cell(18, 62).character)));
+        EXPECT_EQ(first[12][42], '\xBC');
         // Epson highlighted first, then the LaserJet line after Down.
         EXPECT_EQ(epson_attributes, (std::vector<uint8_t>{0x70, 0x20}));
         EXPECT_EQ(laserjet_attributes, (std::vector<uint8_t>{0x20, 0x70}));
