@@ -1,0 +1,377 @@
+#include "platform/terminal.h"
+
+#include <curses.h>
+#include <errno.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/printer_port.h"
+#include "platform/terminal_attributes.h"
+#include "platform/terminal_glyphs.h"
+
+namespace rovat {
+namespace {
+
+constexpr int default_escape_delay_ms = 50;
+// The key read wakes this often to see a signal's flag; a signal also cuts
+// the wait short, so this only bounds the worst case.
+constexpr int poll_interval_ms = 250;
+constexpr int needed_columns = 80;
+constexpr int needed_lines = 24;
+
+// Signal handlers can reach only process-wide state.
+volatile sig_atomic_t pending_signal = 0;
+termios saved_modes;
+bool modes_saved = false;
+char reset_string[128];
+size_t reset_length = 0;
+
+void note_signal(int signal_number) { pending_signal = signal_number; }
+
+// After a crash nothing of curses can be trusted: put the terminal back with
+// what was prepared at start-up and let the signal take its course.
+void crash(int signal_number) {
+    if (reset_length > 0) (void)!write(STDOUT_FILENO, reset_string, reset_length);
+    if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+    raise(signal_number);
+}
+
+void install_handlers() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = note_signal;
+    action.sa_flags = 0;  // no SA_RESTART: the signal cuts the key wait short
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
+    action.sa_handler = crash;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) sigaction(s, &action, nullptr);
+}
+
+// Appends a terminfo string without its padding ($<...>), which only a
+// real-time tputs could honour.
+void append_reset(const char* capability) {
+    const char* text = tigetstr(capability);
+    if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* close = std::strchr(p, '>');
+            if (close != nullptr) {
+                p = close;
+                continue;
+            }
+        }
+        if (reset_length + 1 < sizeof reset_string) reset_string[reset_length++] = *p;
+    }
+}
+
+int64_t now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Output written after endwin goes straight to the terminal in one write.
+struct OutputBuffer {
+    char bytes[16384];
+    size_t length = 0;
+    void add(const char* text, size_t count) {
+        if (length + count > sizeof bytes) count = sizeof bytes - length;
+        std::memcpy(bytes + length, text, count);
+        length += count;
+    }
+    void add(const char* text) {
+        if (text != nullptr && text != reinterpret_cast<const char*>(-1)) add(text, std::strlen(text));
+    }
+    void add_utf8(char32_t c) {
+        char out[4];
+        size_t n = 0;
+        if (c < 0x80) {
+            out[n++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            out[n++] = static_cast<char>(0xC0 | (c >> 6));
+            out[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out[n++] = static_cast<char>(0xE0 | (c >> 12));
+            out[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        add(out, n);
+    }
+    void flush() {
+        size_t done = 0;
+        while (done < length) {
+            ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        length = 0;
+    }
+};
+
+// A line-drawing letter as plain ASCII, for text written outside curses.
+char ascii_line(char letter) {
+    switch (letter) {
+        case 'q': return '-';
+        case 'x': return '|';
+        case 'a':
+        case '0': return '#';
+        default: return '+';
+    }
+}
+
+// Row 0 is never written by the program, so a 24-line terminal shows rows 1 to 24.
+int first_shown_row() { return LINES >= screen_rows ? 0 : 1; }
+
+}  // namespace
+
+std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("rovat: standard input and output must be a terminal\n", stderr);
+        return nullptr;
+    }
+    std::setlocale(LC_ALL, "");
+    const char* type = std::getenv("TERM");
+    if (type == nullptr) type = "";
+    // newterm, unlike initscr, returns to us on an unknown type instead of exiting.
+    SCREEN* terminal = type[0] == '\0' ? nullptr : newterm(type, stdout, stdin);
+    if (terminal == nullptr) {
+        std::fprintf(stderr, "rovat: unknown terminal type '%s'; try TERM=xterm-256color\n", type);
+        return nullptr;
+    }
+    // The shell's modes, which a crash puts back (newterm has not changed them yet).
+    modes_saved = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+    raw();                  // Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\ arrive as characters
+    noecho();               // the program echoes what it wants itself
+    nonl();                 // Enter arrives as CR, and CR is not sent as CR LF
+    keypad(stdscr, TRUE);   // function and cursor keys as curses key codes
+    meta(stdscr, TRUE);     // eight-bit input for UTF-8 and Latin-1
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(default_escape_delay_ms);
+    int colours = 0;
+    if (has_colors() && start_color() == OK) colours = COLORS;
+    // A TERM set for another terminal lets these through unnamed.
+    for (int i = 0; i < term::extra_sequence_count; ++i) {
+        const term::ExtraSequence& s = term::extra_sequences[i];
+        if (key_defined(s.bytes) == 0) define_key(s.bytes, s.key_code);
+    }
+    reset_length = 0;
+    append_reset("rmcup");
+    append_reset("sgr0");
+    append_reset("cnorm");
+    install_handlers();
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(terminal, colours, utf8, get_escdelay()));
+}
+
+TerminalPlatform::TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay)
+    : terminal_(terminal), colours_(colours), utf8_(utf8), decoder_(escape_delay) {
+    last_input_ms_ = now_ms();
+}
+
+TerminalPlatform::~TerminalPlatform() {
+    restore();
+    delscreen(terminal_);
+}
+
+void TerminalPlatform::restore() {
+    if (restored_) return;
+    restored_ = true;
+    endwin();
+}
+
+bool TerminalPlatform::too_small() const { return COLS < needed_columns || LINES < needed_lines; }
+
+short TerminalPlatform::colour_pair(int foreground, int background) {
+    short& pair = pairs_[foreground][background];
+    if (pair != 0) return pair;
+    if (next_pair_ < COLOR_PAIRS && init_pair(next_pair_, static_cast<short>(foreground),
+                                              static_cast<short>(background)) == OK) {
+        pair = next_pair_++;
+        return pair;
+    }
+    // Out of pairs: the same colours without the bright foreground, if any.
+    return pairs_[foreground & 7][background];
+}
+
+const TerminalPlatform::Look& TerminalPlatform::look(uint8_t attribute) {
+    Look& l = looks_[attribute];
+    if (l.ready) return l;
+    const term::CellStyle style = term::map_attribute(attribute, colours_);
+    attr_t bits = A_NORMAL;
+    if (style.bold) bits |= A_BOLD;
+    if (style.underline) bits |= A_UNDERLINE;
+    if (style.reverse) bits |= A_REVERSE;
+    l.pair = style.foreground < 0 ? 0 : colour_pair(style.foreground, style.background);
+    l.attributes = static_cast<unsigned>(bits);
+    l.blank = style.blank;
+    l.ready = true;
+    return l;
+}
+
+void TerminalPlatform::draw_buffer() {
+    const int first = first_shown_row();
+    cchar_t line[screen_columns];
+    for (int row = first; row < screen_rows; ++row) {
+        for (int col = 0; col < screen_columns; ++col) {
+            const Cell& cell = shown_.cells[row * screen_columns + col];
+            const Look& l = look(cell.attribute);
+            const term::Glyph& glyph = term::cp437_glyph(cell.character);
+            wchar_t text[2] = {L' ', L'\0'};
+            attr_t bits = l.attributes;
+            if (l.blank) {
+            } else if (utf8_) {
+                // Unicode glyphs even for the box characters: the alternate
+                // character set would cost a charset switch per run.
+                text[0] = static_cast<wchar_t>(glyph.unicode);
+            } else if (glyph.line_drawing) {
+                const chtype acs = NCURSES_ACS(glyph.fallback);
+                text[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
+                bits |= acs & A_ALTCHARSET;
+            } else {
+                text[0] = static_cast<wchar_t>(glyph.fallback);
+            }
+            setcchar(&line[col], text, bits, l.pair, nullptr);
+        }
+        // A row at a time, which neither wraps nor scrolls at the bottom-right cell.
+        mvwadd_wchnstr(stdscr, row - first, 0, line, screen_columns);
+    }
+    wmove(stdscr, cursor_row_ - first < 0 ? 0 : cursor_row_ - first, cursor_col_);
+}
+
+void TerminalPlatform::draw_notice() {
+    char text[128];
+    std::snprintf(text, sizeof text, "rovat needs a terminal of %d x %d or more; this one is %d x %d", needed_columns,
+                  needed_lines, COLS, LINES);
+    werase(stdscr);
+    mvwaddnstr(stdscr, 0, 0, text, COLS);
+    wrefresh(stdscr);
+}
+
+void TerminalPlatform::redraw() {
+    if (too_small()) {
+        draw_notice();
+        return;
+    }
+    wclear(stdscr);  // the next refresh repaints every cell
+    draw_buffer();
+    wrefresh(stdscr);
+}
+
+void TerminalPlatform::present(const VideoBuffer& video, int cursor_row, int cursor_col) {
+    shown_ = video;
+    cursor_row_ = cursor_row;
+    cursor_col_ = cursor_col;
+    if (too_small()) {
+        draw_notice();
+        return;
+    }
+    // curses compares with what the terminal shows and sends only the changes.
+    draw_buffer();
+    wrefresh(stdscr);
+}
+
+Key TerminalPlatform::read_key() {
+    bool held = too_small();
+    for (;;) {
+        Key key{};
+        while (decoder_.next(key)) {
+            // Keys pressed while the terminal is too small are not acted on.
+            if (!held) return key;
+        }
+        if (pending_signal != 0) end_program(pending_signal);
+        wtimeout(stdscr, 0);
+        wint_t input = 0;
+        const int result = wget_wch(stdscr, &input);
+        if (result == KEY_CODE_YES && input == KEY_RESIZE) {
+            redraw();
+            held = too_small();
+            continue;
+        }
+        if (result != ERR) {
+            empty_reads_ = 0;
+            const int64_t now = now_ms();
+            const int elapsed = static_cast<int>(now - last_input_ms_);
+            last_input_ms_ = now;
+            decoder_.feed(term::TermInput{result == KEY_CODE_YES, static_cast<uint32_t>(input)}, elapsed);
+            held = too_small();
+            continue;
+        }
+        if (decoder_.escape_pending()) {
+            // curses has already waited the escape delay for a sequence
+            // before handing over the ESC, so nothing followed within it.
+            decoder_.idle(decoder_.delay());
+            continue;
+        }
+        wait_for_input();
+    }
+}
+
+void TerminalPlatform::wait_for_input() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, poll_interval_ms);
+    if (ready < 0) {
+        if (errno == EINTR) return;  // a signal or a resize: the caller looks
+        end_program(SIGHUP);
+    }
+    if (ready == 0) return;
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) end_program(SIGHUP);
+    // Readable, yet curses found nothing: end of input, once it repeats.
+    if (++empty_reads_ > 3) end_program(SIGHUP);
+}
+
+void TerminalPlatform::end_program(int signal_number) {
+    pending_signal = 0;
+    if (signal_number == SIGHUP) {
+        restored_ = true;  // the terminal is gone: there is nothing to restore
+    } else {
+        restore();
+    }
+    throw ProgramEnd{128 + signal_number};
+}
+
+void TerminalPlatform::bell() { beep(); }
+
+bool TerminalPlatform::print(const uint8_t* bytes, size_t count) {
+    return os::send_to_printer_port(std::getenv("ROVAT_PRINTER"), bytes, count);
+}
+
+void TerminalPlatform::finish(const VideoBuffer& video, int cursor_row, int cursor_col) {
+    restore();
+    // Written after endwin, on the normal screen, so it stays when the shell
+    // prompt continues at the cursor.
+    static OutputBuffer out;
+    out.length = 0;
+    out.add(tigetstr("clear"));
+    const int first = first_shown_row();
+    for (int row = first; row < screen_rows; ++row) {
+        const Cell* cells = &video.cells[row * screen_columns];
+        int begin = 0, end = screen_columns;
+        while (begin < end && term::cp437_glyph(cells[begin].character).unicode == U' ') ++begin;
+        while (end > begin && term::cp437_glyph(cells[end - 1].character).unicode == U' ') --end;
+        if (begin == end) continue;
+        out.add(tiparm(tigetstr("cup"), row - first, begin));
+        for (int col = begin; col < end; ++col) {
+            const term::Glyph& glyph = term::cp437_glyph(cells[col].character);
+            if (utf8_) {
+                out.add_utf8(glyph.unicode);
+            } else {
+                const char plain = glyph.line_drawing ? ascii_line(glyph.fallback) : glyph.fallback;
+                out.add(&plain, 1);
+            }
+        }
+    }
+    const int line = cursor_row - first < 0 ? 0 : cursor_row - first;
+    out.add(tiparm(tigetstr("cup"), line, cursor_col));
+    out.flush();
+}
+
+}  // namespace rovat

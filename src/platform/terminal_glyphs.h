@@ -1,0 +1,22 @@
+// Code page 437 at the terminal's edge: one row per code with its display
+// glyph and the fallback used when the locale is not UTF-8.
+#pragma once
+#include <cstdint>
+
+namespace rovat::term {
+
+struct Glyph {
+    char32_t unicode;  // the IBM display glyph (0 and 0x20 are a blank)
+    // Non-UTF-8 fallback: a VT100 line-drawing letter when line_drawing is
+    // set (double lines drawn single, shades and blocks likewise), else ASCII.
+    char fallback;
+    bool line_drawing;
+};
+
+const Glyph& cp437_glyph(uint8_t code);
+
+// The code page 437 code of a typed character, or -1 when code page 437
+// cannot hold it.
+int cp437_from_unicode(char32_t character);
+
+}  // namespace rovat::term
