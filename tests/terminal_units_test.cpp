@@ -148,7 +148,9 @@ TEST(Cp437, EveryCodeHasAGlyphAndAPlainFallback) {
         const rovat::term::Glyph& g = rovat::term::cp437_glyph(static_cast<uint8_t>(code));
         EXPECT_GE(g.fallback, 0x20) << code;
         EXPECT_LT(g.fallback, 0x7F) << code;
-        if (g.line_drawing) EXPECT_NE(std::strchr("lkmjqxtuvwna0", g.fallback), nullptr) << code;
+        if (g.line_drawing) {
+            EXPECT_NE(std::strchr("lkmjqxtuvwna0", g.fallback), nullptr) << code;
+        }
         if (code == 0 || code == 0x20) {
             EXPECT_EQ(g.unicode, U' ') << code;
         } else {

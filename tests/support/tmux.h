@@ -1,0 +1,120 @@
+// End-to-end tests of the real binary in a terminal: a private tmux server
+// (its own -L socket, no configuration) running one program in one pane.
+//
+//   rovat::test::Tmux tmux;                       // skip the test if !Tmux::available()
+//   ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir)); // 80 x 25, TERM=xterm-256color
+//   ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
+//   tmux.send({"Right"});                         // tmux key names; send_text for literal text
+//   ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.cell(1, 22).reverse(); }));
+//   EXPECT_EQ(tmux.wait_for_exit(), 0);
+//
+// Waits poll the pane until the condition holds and two captures 50 ms apart
+// agree, within a timeout; a failed wait carries the screen in its message.
+// ESC and the next key sent together arrive as Alt+key: send Escape alone
+// and wait for its effect when a lone Escape is meant.
+#pragma once
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace rovat::test {
+
+// One cell of a captured pane. Colours are 0-15 (bright ones 8-15, however
+// the terminal spelled them) or -1 for the terminal's default.
+struct TermCell {
+    std::string text = " ";  // the glyph as UTF-8
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool underline = false;
+    bool inverse = false;
+    // Black on light grey, whether as colours or as inverse video.
+    bool reverse() const { return inverse || (foreground == 0 && background == 7); }
+};
+
+struct TermScreen {
+    std::vector<std::vector<TermCell>> rows;
+    // A line's text as UTF-8, trailing blanks removed.
+    std::string line(int row) const;
+    const TermCell& cell(int row, int column) const;
+    bool contains(const std::string& text) const;
+    // Every line, numbered, for failure messages.
+    std::string dump() const;
+};
+
+// Parses `capture-pane -p -e` output.
+TermScreen parse_capture(const std::string& capture, int columns, int lines);
+
+struct PaneState {
+    int cursor_x = -1;
+    int cursor_y = -1;
+    bool dead = false;
+    int status = -1;  // exit status (128 + signal when killed) once known
+    bool alternate_screen = false;
+};
+
+class Tmux {
+public:
+    struct Options {
+        int columns = 80;
+        int lines = 25;
+        std::string term = "xterm-256color";
+        int escape_delay_ms = 50;
+        std::vector<std::string> environment;  // extra NAME=value for the program
+        std::string shell_suffix;              // appended to the command line, e.g. "< /dev/null"
+    };
+
+    static bool available();
+    Tmux();
+    ~Tmux();  // kills this server and only this one
+    Tmux(const Tmux&) = delete;
+    Tmux& operator=(const Tmux&) = delete;
+
+    // Starts argv in directory with TERM, LC_ALL=C.UTF-8 and ESCDELAY set.
+    bool start(const std::vector<std::string>& argv, const std::string& directory, const Options& options);
+    bool start(const std::vector<std::string>& argv, const std::string& directory) {
+        return start(argv, directory, Options{});
+    }
+
+    void send(const std::vector<std::string>& keys);  // tmux key names: "Right", "Escape", "F1", "q"
+    void send_text(const std::string& text);           // literal characters
+    void resize(int columns, int lines);
+    // Signals the program (the pane's process, which exec'd it).
+    void signal(int signal_number);
+
+    TermScreen screen();
+    PaneState state();
+
+    testing::AssertionResult wait_for(const std::function<bool(const TermScreen&)>& condition,
+                                      int timeout_ms = 5000);
+    testing::AssertionResult wait_for_text(const std::string& text, int timeout_ms = 5000);
+    // The exit status, or -1 after the timeout (with the screen printed).
+    int wait_for_exit(int timeout_ms = 5000);
+
+private:
+    std::string run(const std::vector<std::string>& arguments);
+    std::string capture();
+
+    std::string socket_;
+    bool started_ = false;
+    int columns_ = 80;
+    int lines_ = 25;
+};
+
+// Runs a program to its end with standard input from stdin_path; its exit
+// status (128 + signal when killed) and what it wrote.
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// With capture off, output goes to /dev/null and only the status is waited
+// for (a daemon it starts may keep the pipes open forever).
+RunResult run_captured(const std::vector<std::string>& argv, const std::string& stdin_path = "/dev/null",
+                       bool capture = true);
+
+}  // namespace rovat::test

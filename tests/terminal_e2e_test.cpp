@@ -1,0 +1,231 @@
+// The real program in a terminal: what only a terminal shows (glyphs,
+// colours, decoded keys, sizes, the farewell left behind, signals) and the
+// command line.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/headless_program.h"
+#include "support/tmux.h"
+
+namespace rovat::test {
+namespace {
+
+const std::string menu_bar = "  ROVAT 1.2    Files  Options  Print  Quit                        Help";
+
+// The bar's titles by their first column and width.
+struct TitleCells {
+    int column, cells;
+};
+constexpr TitleCells files{15, 5}, options{22, 7}, print{31, 5};
+
+bool highlighted(const TermScreen& s, int row, TitleCells title) {
+    for (int c = title.column; c < title.column + title.cells; ++c) {
+        if (!s.cell(row, c).reverse()) return false;
+    }
+    return true;
+}
+
+class Terminal : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed: no terminal to test in";
+    }
+    TempDir dir;
+};
+
+TEST_F(Terminal, MenuBarAndBoxesAsSeenOnEachTerminalKind) {
+    struct Kind {
+        const char* term;
+        bool colours;
+    };
+    for (const Kind kind : {Kind{"xterm-256color", true}, Kind{"xterm", true}, Kind{"vt100", false}}) {
+        SCOPED_TRACE(kind.term);
+        Tmux tmux;
+        Tmux::Options o;
+        o.term = kind.term;
+        ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
+        ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return highlighted(s, 1, files); }));
+        const TermScreen s = tmux.screen();
+        EXPECT_EQ(s.line(1), menu_bar);
+        EXPECT_FALSE(highlighted(s, 1, options));
+        if (kind.colours) {
+            // Asked for explicitly, not left to the terminal's default colours.
+            EXPECT_EQ(s.cell(1, files.column).foreground, 0);
+            EXPECT_EQ(s.cell(1, files.column).background, 7);
+            EXPECT_EQ(s.cell(1, options.column).foreground, 7);
+            EXPECT_EQ(s.cell(1, options.column).background, 0);
+        } else {
+            EXPECT_TRUE(s.cell(1, files.column).inverse);
+            EXPECT_EQ(s.cell(1, files.column).background, -1);
+        }
+        // The page frame in Unicode box characters, not the line-drawing set.
+        EXPECT_EQ(s.cell(2, 0).text, "╔");
+        EXPECT_EQ(s.cell(2, 1).text, "═");
+        EXPECT_EQ(s.cell(2, 79).text, "╗");
+        EXPECT_EQ(s.cell(3, 0).text, "║");
+    }
+}
+
+TEST_F(Terminal, KeysAreDecodedAsThePcKeyboardsKeys) {
+    Tmux tmux;
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return highlighted(s, 1, files); }));
+    struct Step {
+        std::vector<std::string> keys;
+        TitleCells highlight;
+    };
+    const Step steps[] = {
+        {{"Right"}, options},
+        {{"Right"}, print},
+        {{"Left"}, options},
+        // A lone Escape: the start-up menu draws page 1 afresh and opens on Files.
+        {{"Escape"}, files},
+        {{"End"}, files},  // no use in the bar
+        {{"Right"}, options},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys[0]);
+        tmux.send(step.keys);
+        ASSERT_TRUE(tmux.wait_for([&](const TermScreen& s) { return highlighted(s, 1, step.highlight); }));
+    }
+    // Escape and a letter together: Escape (the menu again on Files), then
+    // F opens the Files pull-down on its first item; not an Alt-letter.
+    tmux.send({"Escape", "f"});
+    ASSERT_TRUE(tmux.wait_for_text("open-New"));
+    const TermScreen s = tmux.screen();
+    EXPECT_TRUE(highlighted(s, 3, TitleCells{16, 11}));
+    EXPECT_FALSE(highlighted(s, 1, files));
+}
+
+TEST_F(Terminal, QuitLeavesTheFarewellOnTheNormalScreen) {
+    for (const int lines : {25, 24}) {
+        SCOPED_TRACE(lines);
+        Tmux tmux;
+        Tmux::Options o;
+        o.lines = lines;
+        ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
+        ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
+        EXPECT_TRUE(tmux.state().alternate_screen);
+        tmux.send({"q"});
+        ASSERT_TRUE(tmux.wait_for_text("Quit       "));
+        tmux.send({"Enter"});
+        EXPECT_EQ(tmux.wait_for_exit(), 0);
+        const PaneState state = tmux.state();
+        EXPECT_FALSE(state.alternate_screen);
+        const int shift = lines == 24 ? 1 : 0;  // row 0 is not shown on 24 lines
+        EXPECT_EQ(state.cursor_x, 1);
+        EXPECT_EQ(state.cursor_y, 15 - shift);
+        const TermScreen s = tmux.screen();
+        for (int line = 0; line < lines; ++line) {
+            EXPECT_EQ(s.line(line), line == 3 - shift ? std::string(27, ' ') + "Thank you for using ROVAT." : "")
+                << "line " << line;
+        }
+    }
+}
+
+TEST_F(Terminal, TwentyFourLinesShowRowsOneToTwentyFour) {
+    Tmux tall, short_one;
+    Tmux::Options o;
+    o.lines = 24;
+    ASSERT_TRUE(tall.start({ROVAT_BINARY}, dir.path()));
+    ASSERT_TRUE(short_one.start({ROVAT_BINARY}, dir.path(), o));
+    ASSERT_TRUE(tall.wait_for([](const TermScreen& s) { return highlighted(s, 1, files); }));
+    ASSERT_TRUE(short_one.wait_for([](const TermScreen& s) { return highlighted(s, 0, files); }));
+    const TermScreen full = tall.screen(), shown = short_one.screen();
+    EXPECT_EQ(full.line(0), "");
+    EXPECT_EQ(shown.line(0), menu_bar);
+    for (int row = 1; row < 25; ++row) EXPECT_EQ(shown.line(row - 1), full.line(row)) << "row " << row;
+    EXPECT_EQ(short_one.state().cursor_y, tall.state().cursor_y - 1);
+}
+
+TEST_F(Terminal, TooSmallATerminalHoldsTheProgramUntilItGrows) {
+    Tmux tmux;
+    Tmux::Options o;
+    o.columns = 70;
+    o.lines = 20;
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
+    ASSERT_TRUE(tmux.wait_for_text("rovat needs a terminal of 80 x 24 or more; this one is 70 x 20"));
+    tmux.send({"Right"});  // not acted on while held
+    tmux.resize(80, 23);
+    ASSERT_TRUE(tmux.wait_for_text("this one is 80 x 23"));
+    EXPECT_EQ(tmux.screen().line(1), "");
+    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.line(1) == menu_bar && highlighted(s, 1, files); }));
+    EXPECT_FALSE(tmux.screen().contains("rovat needs"));
+    EXPECT_EQ(tmux.screen().cell(2, 0).text, "╔");
+    // The program goes on.
+    tmux.send({"Right"});
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return highlighted(s, 1, options); }));
+}
+
+TEST_F(Terminal, SignalsEndTheProgramWithTheTerminalRestored) {
+    struct Case {
+        int signal_number;
+        bool restored;  // after a hangup there is no terminal to restore
+    };
+    for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGQUIT, true}, Case{SIGHUP, false}}) {
+        SCOPED_TRACE(c.signal_number);
+        Tmux tmux;
+        ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
+        ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
+        tmux.signal(c.signal_number);
+        EXPECT_EQ(tmux.wait_for_exit(1000), 128 + c.signal_number);
+        EXPECT_EQ(tmux.state().alternate_screen, !c.restored);
+    }
+}
+
+TEST_F(Terminal, RefusesWhatIsNoTerminal) {
+    struct Case {
+        const char* what;
+        const char* term;
+        const char* redirect;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"stdin", "xterm-256color", "< /dev/null", "rovat: standard input and output must be a terminal"},
+        {"stdout", "xterm-256color", "> /dev/null", "rovat: standard input and output must be a terminal"},
+        {"TERM", "nosuchterm", "", "rovat: unknown terminal type 'nosuchterm'; try TERM=xterm-256color"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tmux tmux;
+        Tmux::Options o;
+        o.term = c.term;
+        o.shell_suffix = c.redirect;
+        ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
+        EXPECT_EQ(tmux.wait_for_exit(), 2);
+        const TermScreen s = tmux.screen();
+        EXPECT_EQ(s.line(0), c.message);
+        // Nothing else was drawn and no mode was changed.
+        for (int line = 1; line < 25; ++line) EXPECT_EQ(s.line(line), "") << "line " << line;
+        EXPECT_FALSE(tmux.state().alternate_screen);
+    }
+}
+
+TEST(CommandLine, VersionHelpAndUsageErrors) {
+    const RunResult version = run_captured({ROVAT_BINARY, "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "rovat 1.2\n");
+
+    const RunResult help = run_captured({ROVAT_BINARY, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* topic : {"Usage: rovat", "rovat.cfg", "rovat.nam", "1681", "ROVAT_PRINTER", "Alt-", "F10"}) {
+        EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
+    }
+
+    for (const std::vector<std::string>& argv : {std::vector<std::string>{ROVAT_BINARY, "--bogus"},
+                                                 std::vector<std::string>{ROVAT_BINARY, "report.dat"},
+                                                 std::vector<std::string>{ROVAT_BINARY, "--version", "x"}}) {
+        const RunResult bad = run_captured(argv);
+        EXPECT_EQ(bad.status, 2) << argv[1];
+        EXPECT_EQ(bad.out, "") << argv[1];
+        EXPECT_NE(bad.err.find("Usage: rovat"), std::string::npos) << argv[1];
+    }
+}
+
+}  // namespace
+}  // namespace rovat::test
