@@ -157,7 +157,13 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
     meta(stdscr, TRUE);     // eight-bit input for UTF-8 and Latin-1
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(default_escape_delay_ms);
     int colours = 0;
-    if (has_colors() && start_color() == OK) colours = COLORS;
+    if (has_colors() && start_color() == OK) {
+        colours = COLORS;
+        // curses puts the terminal back to pair 0 after every update; as the
+        // edited field's black on light grey, a character typed there costs
+        // one byte, with no colour change before it and no reset after it.
+        assume_default_colors(COLOR_BLACK, COLOR_WHITE);
+    }
     // A TERM set for another terminal lets these through unnamed.
     for (int i = 0; i < term::extra_sequence_count; ++i) {
         const term::ExtraSequence& s = term::extra_sequences[i];
@@ -191,6 +197,7 @@ void TerminalPlatform::restore() {
 bool TerminalPlatform::too_small() const { return COLS < needed_columns || LINES < needed_lines; }
 
 short TerminalPlatform::colour_pair(int foreground, int background) {
+    if (foreground == COLOR_BLACK && background == COLOR_WHITE) return 0;
     short& pair = pairs_[foreground][background];
     if (pair != 0) return pair;
     if (next_pair_ < COLOR_PAIRS && init_pair(next_pair_, static_cast<short>(foreground),
