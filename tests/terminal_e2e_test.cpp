@@ -166,7 +166,9 @@ TEST_F(Terminal, SignalsEndTheProgramWithTheTerminalRestored) {
         int signal_number;
         bool restored;  // after a hangup there is no terminal to restore
     };
-    for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGQUIT, true}, Case{SIGHUP, false}}) {
+    // A crash is re-raised after the reset written at start-up: killed by it.
+    for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGQUIT, true}, Case{SIGHUP, false},
+                         Case{SIGSEGV, true}}) {
         SCOPED_TRACE(c.signal_number);
         Tmux tmux;
         ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
