@@ -1,5 +1,9 @@
 // The Files menu: open-New, open-Old, Save and Directory.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/files.h"
 
 namespace rovat {
 
@@ -11,5 +15,24 @@ struct Program;
 void open_report(Program& program);
 void save_report(Program& program);
 void change_directory(Program& program);
+
+// The report files of the current directory, built afresh by every Open.
+inline constexpr int file_list_capacity = 100;
+struct FileList {
+    int count = 0;
+    os::DirectoryEntry entries[file_list_capacity];
+};
+// A report file: exactly the record's size, and no program extension.
+bool is_report_file(const os::DirectoryEntry& entry);
+
+// The file list dialog. False for no selection; otherwise name is the full
+// name of the chosen entry, or "" when a blank cell was chosen.
+bool choose_report_file(Program& program, FileList& list, const char*& name);
+
+// The Directory dialog's typed line as a native path: a drive letter, "C:"
+// and a path from the root with '\' read as '/', or a native path with a
+// leading "~" for the home directory. False when the line names another
+// drive or does not fit.
+bool typed_directory_path(const uint8_t* text, int count, char* path, size_t size);
 
 }  // namespace rovat

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,41 @@ void close_directory_handle(int handle) {
 const char* home_directory() {
     const char* home = std::getenv("HOME");
     return home ? home : "";
+}
+
+bool expand_home(const char* path, char* out, size_t size) {
+    const bool tilde = path[0] == '~' && (path[1] == '\0' || path[1] == '/');
+    const char* home = home_directory();
+    // With no home directory the "~" stays as typed and names nothing.
+    int n = tilde && home[0] != '\0' ? std::snprintf(out, size, "%s%s", home, path + 1)
+                                      : std::snprintf(out, size, "%s", path);
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+int search_directory(DirectoryEntry* entries, int capacity, EntryFilter keep) {
+    DIR* dir = ::opendir(".");
+    if (dir == nullptr) return 0;
+    int count = 0;
+    while (const dirent* found = ::readdir(dir)) {
+        if (found->d_name[0] == '.') continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), found->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        DirectoryEntry entry{};
+        entry.size = static_cast<uint64_t>(st.st_size);
+        std::snprintf(entry.name, sizeof entry.name, "%s", found->d_name);
+        if (keep != nullptr && !keep(entry)) continue;
+        // Insertion into the sorted array; past capacity the last name by
+        // order drops out, so the result does not depend on readdir's order.
+        int at = count;
+        while (at > 0 && std::strcmp(entries[at - 1].name, entry.name) > 0) --at;
+        if (at >= capacity) continue;
+        int last = count < capacity ? count : capacity - 1;
+        for (int i = last; i > at; --i) entries[i] = entries[i - 1];
+        entries[at] = entry;
+        if (count < capacity) ++count;
+    }
+    ::closedir(dir);
+    return count;
 }
 
 }  // namespace rovat::os

@@ -44,5 +44,20 @@ bool change_to_directory_handle(int handle);
 void close_directory_handle(int handle);
 // $HOME, or the empty string.
 const char* home_directory();
+// path with a leading "~" (alone or before '/') replaced by the home
+// directory; false when the result does not fit in size.
+bool expand_home(const char* path, char* out, size_t size);
+
+// One regular file of the current directory.
+inline constexpr int file_name_max = 255;
+struct DirectoryEntry {
+    uint64_t size;
+    char name[file_name_max + 1];
+};
+using EntryFilter = bool (*)(const DirectoryEntry& entry);
+// The current directory's regular files (symbolic links followed), hidden
+// ones (a leading '.') left out, those that keep accepts, sorted by name; the
+// first capacity of them are stored in entries. Returns the number stored.
+int search_directory(DirectoryEntry* entries, int capacity, EntryFilter keep);
 
 }  // namespace rovat::os

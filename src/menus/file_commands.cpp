@@ -1,0 +1,252 @@
+// open-New, open-Old with its file list, Save and Directory.
+#include "menus/file_commands.h"
+
+#include <climits>
+#include <cstring>
+
+#include "app/program.h"
+#include "report/record.h"
+#include "screen/prompts.h"
+
+namespace rovat {
+
+namespace {
+
+constexpr const char* file_not_found = "File Not Found--Press ENTER   ";
+constexpr const char* file_not_saved = "File Not Saved--Press ENTER   ";
+constexpr const char* path_not_found = "Path Not Found--Press ENTER   ";
+constexpr const char* no_report_files = "No ROVAT files found - press ENTER";
+
+// The list window: rows 7 to 17, three cells of 13 a row.
+constexpr int window_top_row = 7, window_rows = 11, cell_width = 13;
+constexpr int cell_columns[3] = {20, 34, 48};
+constexpr int max_top = 21;
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool equal_ignoring_case(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (upper(*a) != upper(*b)) return false;
+    return *a == *b;
+}
+
+// Copies a name into a blank-padded field of width characters.
+void pad_into(char* field, int width, const char* name) {
+    std::memset(field, ' ', static_cast<size_t>(width));
+    size_t length = std::strlen(name);
+    std::memcpy(field, name, length < static_cast<size_t>(width) ? length : static_cast<size_t>(width));
+}
+
+// A blank-padded field without its trailing blanks, NUL-terminated.
+void trim_into(char* out, const char* field, int width) {
+    while (width > 0 && field[width - 1] == ' ') --width;
+    std::memcpy(out, field, static_cast<size_t>(width));
+    out[width] = '\0';
+}
+
+void show_cell_name(Screen& screen, int row, int column, const os::DirectoryEntry* entry) {
+    char cell[cell_width];
+    std::memset(cell, ' ', sizeof cell);
+    if (entry != nullptr) {
+        size_t length = std::strlen(entry->name);
+        if (length <= cell_width) {
+            std::memcpy(cell, entry->name, length);
+        } else {
+            // Too long for the cell: its start and a mark; choosing it still
+            // opens the file by its full name.
+            std::memcpy(cell, entry->name, cell_width - 1);
+            cell[cell_width - 1] = '~';
+        }
+    }
+    screen.put_text(cell, row, column, cell_width);
+}
+
+const os::DirectoryEntry* entry_at(const FileList& list, int top, int row, int column) {
+    int index = 3 * (top + row) + column;
+    return index < list.count ? &list.entries[index] : nullptr;
+}
+
+void show_window(Screen& screen, const FileList& list, int top) {
+    for (int r = 0; r < window_rows; ++r)
+        for (int c = 0; c < 3; ++c)
+            show_cell_name(screen, window_top_row + r, cell_columns[c], entry_at(list, top, r, c));
+}
+
+void draw_list_box(Program& program) {
+    Screen& screen = program.screen;
+    const uint8_t menu = program.config.menu_attribute;
+    screen.draw_frame(6, 19, 18, 61, menu);
+    for (int row = 7; row <= 17; ++row) {
+        screen.fill_characters(row, 20, 41, ' ');
+        screen.set_attributes(row, 20, 41, menu);
+    }
+    for (int row = 7; row <= 19; ++row) screen.set_attributes(row, 62, 1, shadow_attribute);
+    screen.set_attributes(19, 20, 43, shadow_attribute);
+}
+
+}  // namespace
+
+bool is_report_file(const os::DirectoryEntry& entry) {
+    if (entry.size != report_record_size) return false;
+    const char* dot = std::strchr(entry.name, '.');
+    if (dot == nullptr) return true;
+    const char* extension = dot + 1;
+    return !equal_ignoring_case(extension, "EXE") && !equal_ignoring_case(extension, "COM") &&
+           !equal_ignoring_case(extension, "BAT");
+}
+
+bool choose_report_file(Program& program, FileList& list, const char*& name) {
+    Screen& screen = program.screen;
+    draw_list_box(program);
+    list.count = os::search_directory(list.entries, file_list_capacity, is_report_file);
+    if (list.count == 0) {
+        screen.put_text(no_report_files, 10, 23, static_cast<int>(std::strlen(no_report_files)));
+        beep(screen);
+        wait_key(screen);
+        return false;
+    }
+    int top = 0, row = 0, column = 0;
+    show_window(screen, list, top);
+    for (;;) {
+        screen.highlight_cells(window_top_row + row, cell_columns[column], cell_width);
+        screen.set_cursor(window_top_row + row, cell_columns[column]);
+        Key key = wait_key(screen);
+        if (key.character == 13) {
+            const os::DirectoryEntry* entry = entry_at(list, top, row, column);
+            name = entry != nullptr ? entry->name : "";
+            return true;
+        }
+        if (key.character == 27) return false;
+        if (key.character != 0) continue;
+        int new_row = row, new_column = column;
+        switch (key.scan) {
+            case scan::up:
+                if (row > 0)
+                    --new_row;
+                else if (top > 0)
+                    show_window(screen, list, --top);
+                break;
+            case scan::down:
+                if (row < window_rows - 1)
+                    ++new_row;
+                else if (top < max_top)
+                    show_window(screen, list, ++top);
+                break;
+            case scan::left:
+                if (column > 0) --new_column;
+                break;
+            case scan::right:
+                if (column < 2) ++new_column;
+                break;
+            default: break;
+        }
+        if (new_row != row || new_column != column) {
+            screen.set_attributes(window_top_row + row, cell_columns[column], cell_width,
+                                  program.config.menu_attribute);
+            row = new_row;
+            column = new_column;
+        }
+    }
+}
+
+void new_report(Program&) { throw PageCycleEntry{true}; }
+
+void open_report(Program& program) {
+    Screen& screen = program.screen;
+    screen.screen_save_level = 2;
+    screen.save_screen();
+    show_prompt_box(screen, PromptLayout::file_name, "Enter Filename to read:  ", program.report_file_name);
+    FileList list;
+    const char* name = nullptr;
+    if (!choose_report_file(program, list, name)) return;
+    pad_into(program.report_file_name, report_file_name_size, name);
+    if (name[0] == '\0' || !read_report_file(program.record, name)) {
+        beep(screen);
+        message_box(screen, file_not_found);
+        wait_key(screen);
+        return;
+    }
+    throw PageCycleEntry{false};
+}
+
+void save_report(Program& program) {
+    Screen& screen = program.screen;
+    const uint8_t level = screen.screen_save_level;
+    screen.screen_save_level = 2;
+    screen.save_screen();
+    show_prompt_box(screen, PromptLayout::file_name, "Enter Filename to save:  ", program.report_file_name);
+    LineBuffer line{};
+    line.maximum = 25;
+    read_line(screen, line);
+
+    char name[report_file_name_size + 1];
+    if (line.count > 0)
+        trim_into(name, reinterpret_cast<const char*>(line.text), line.count);
+    else
+        trim_into(name, program.report_file_name, report_file_name_size);
+    if (name[0] != '\0' && write_report_file(program.record, name)) {
+        pad_into(program.report_file_name, report_file_name_size, name);
+    } else {
+        // The old file is still whole and the default name stays as it was.
+        beep(screen);
+        message_box(screen, file_not_saved);
+        wait_key(screen);
+    }
+    screen.screen_save_level = 2;
+    screen.restore_screen();
+    screen.screen_save_level = level;
+}
+
+bool typed_directory_path(const uint8_t* text, int count, char* path, size_t size) {
+    char line[256];
+    std::memcpy(line, text, static_cast<size_t>(count));
+    line[count] = '\0';
+    const bool letter = upper(line[0]) >= 'A' && upper(line[0]) <= 'Z';
+    if (count == 1 && letter) {
+        // A drive letter alone names the root of that drive.
+        line[1] = ':';
+        line[2] = '\0';
+    }
+    if (letter && line[1] == ':') {
+        if (upper(line[0]) != 'C') return false;  // only drive C: exists
+        const char* rest = line + 2;
+        size_t n = 0;
+        if (*rest != '\\' && *rest != '/') path[n++] = '/';
+        for (; *rest != '\0'; ++rest) {
+            if (n + 1 >= size) return false;
+            path[n++] = *rest == '\\' ? '/' : *rest;
+        }
+        path[n] = '\0';
+        return true;
+    }
+    return os::expand_home(line, path, size);
+}
+
+void change_directory(Program& program) {
+    Screen& screen = program.screen;
+    const uint8_t level = screen.screen_save_level;
+    screen.screen_save_level = 2;
+    screen.save_screen();
+    for (;;) {
+        char current[PATH_MAX];
+        if (!os::current_directory(current, sizeof current)) current[0] = '\0';
+        char shown[67];
+        pad_into(shown, sizeof shown, current);
+        show_prompt_box(screen, PromptLayout::directory, "Enter New Directory:     ", shown);
+        LineBuffer line{};
+        line.maximum = 25;
+        read_line(screen, line);
+        if (line.count == 0) break;
+        char path[PATH_MAX];
+        if (typed_directory_path(line.text, line.count, path, sizeof path) && os::change_directory(path))
+            break;
+        // The message stays below the box while the path is asked again.
+        beep(screen);
+        message_box(screen, path_not_found);
+    }
+    screen.screen_save_level = 2;
+    screen.restore_screen();
+    screen.screen_save_level = level;
+}
+
+}  // namespace rovat

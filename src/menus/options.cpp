@@ -1,0 +1,94 @@
+// Color and print Name: the two commands of the Options menu.
+#include "menus/options.h"
+
+#include <cstring>
+
+#include "app/config.h"
+#include "app/program.h"
+#include "forms/pages.h"
+#include "platform/files.h"
+#include "screen/prompts.h"
+
+namespace rovat {
+
+namespace {
+
+constexpr const char* report_name_file = "rovat.nam";
+constexpr int title_name_size = 30;
+
+void switch_scheme(Program& program, void*) {
+    const uint8_t* scheme = program.config.color_scheme == 'N' ? color_scheme_y : color_scheme_n;
+    std::memcpy(&program.config, scheme, sizeof color_scheme_y);
+}
+
+void put_field(Screen& screen, int row, const char* text) {
+    char field[33];
+    std::memset(field, ' ', sizeof field);
+    std::memcpy(field, text, std::strlen(text));
+    screen.put_text(field, row, 21, sizeof field);
+}
+
+void draw_name_dialog(Program& program) {
+    Screen& screen = program.screen;
+    const uint8_t menu = program.config.menu_attribute;
+    screen.draw_frame(6, 19, 13, 61, menu);
+    for (int row = 7; row <= 12; ++row) {
+        screen.fill_characters(row, 20, 41, ' ');
+        screen.set_attributes(row, 20, 41, menu);
+    }
+    for (int row = 7; row <= 13; ++row) screen.set_attributes(row, 62, 1, shadow_attribute);
+    screen.set_attributes(14, 20, 43, shadow_attribute);
+    put_field(screen, 7, "Enter name to print at top of");
+    put_field(screen, 8, "report.  Press ENTER when done.");
+    put_field(screen, 10, "..............................");
+}
+
+// Opens rovat.nam, creating it with blanks when it cannot be opened; the
+// second open is tried once, so an unwritable directory cannot loop.
+bool open_report_name_file(Program& program, os::File& file) {
+    if (file.open_read_write(report_name_file)) return true;
+    std::memset(program.report_name, ' ', sizeof program.report_name);
+    if (file.create(report_name_file)) file.write(program.report_name, sizeof program.report_name);
+    file.close();
+    return file.open_read_write(report_name_file);
+}
+
+}  // namespace
+
+void toggle_colors(Program& program) {
+    rewrite_config(program, switch_scheme, nullptr);
+    const int page = program.state.current_page;
+    if (page >= 1 && page <= 3) {
+        draw_page_frame(program, page);
+        show_page_data(program, page);
+    }
+    // The menu closes onto this screen, so the page shows in the new scheme.
+    Screen& screen = program.screen;
+    screen.screen_save_level = 0;
+    screen.save_screen();
+}
+
+void edit_report_title_name(Program& program) {
+    Screen& screen = program.screen;
+    draw_name_dialog(program);
+    enter_startup_directory(program);
+    os::File file;
+    // A short file replaces only the leading bytes of the buffer.
+    if (open_report_name_file(program, file)) file.read(program.report_name, sizeof program.report_name);
+
+    screen.set_cursor(11, 21);
+    screen.highlight_cells(11, 21, title_name_size);
+    screen.put_text(program.report_name, 11, 21, title_name_size);
+    LineBuffer line{};
+    line.maximum = title_name_size;
+    read_line(screen, line);
+    if (line.count > 0) {
+        std::memset(program.report_name, ' ', title_name_size);
+        std::memcpy(program.report_name, line.text, line.count);
+    }
+    if (file.is_open() && file.rewind()) file.write(program.report_name, sizeof program.report_name);
+    file.close();
+    return_to_working_directory(program);
+}
+
+}  // namespace rovat
