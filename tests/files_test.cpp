@@ -1,0 +1,514 @@
+// The Files menu through its keys: the report list, Open, Save and
+// Directory, on real files in temporary directories.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "forms/pages.h"
+#include "menus/file_commands.h"
+#include "report/totals.h"
+#include "support/headless_program.h"
+#include "support/key_trace.h"
+
+namespace rovat {
+namespace {
+
+using test::HeadlessProgram;
+using test::KeyTrace;
+
+const std::string color_config = std::string("Y\x1E\x2F\x20\x4F\x5F" "d", 7) + std::string(18, '\0');
+constexpr uint8_t menu_attr = 0x20;  // menu_attribute of the colour scheme
+
+// A cleared report with values on every page, so a wrong byte anywhere shows.
+std::string sample_report(char tag) {
+    ReportRecord record{};
+    ReportTotals totals{};
+    clear_report(record, totals);
+    auto put = [&](Slice s, int index, const char* text) {
+        std::memcpy(record.at(s, index), text, std::strlen(text));
+    };
+    put(field::employee_name, 0, "Ann Example");
+    record.bytes[24] = tag;
+    put(field::week_ending_date, 0, "061294");
+    put(field::allowable_miles, 1, "00120");
+    put(field::mileage_rate, 0, "275");
+    put(field::hotel, 1, "008950");
+    put(field::dinner, 6, "002475");
+    put(field::other_c, 3, "012345");
+    put(field::advance_cash, 0, "010000");
+    put(field::conference_amount, 9, "004400");
+    put(field::notes, 3, "last line of the notes");
+    put(field::day_of_month, 6, "18");
+    return std::string(reinterpret_cast<char*>(record.bytes), report_record_size);
+}
+
+std::string record_of(const HeadlessProgram& h) {
+    return std::string(reinterpret_cast<const char*>(h.program.record.bytes), report_record_size);
+}
+
+void set_record(HeadlessProgram& h, const std::string& image) {
+    std::memcpy(h.program.record.bytes, image.data(), report_record_size);
+}
+
+std::string padded(const std::string& text, size_t width) {
+    std::string out = text.substr(0, width);
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string file_name_field(const HeadlessProgram& h) {
+    return std::string(h.program.report_file_name, report_file_name_size);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string canonical(const std::string& path) { return std::filesystem::canonical(path).string(); }
+
+HeadlessProgram& open_old(HeadlessProgram& h) { return h.platform.enter().key('o'), h; }
+
+// --- the report list ---
+
+TEST(ReportList, ShowsOnlyReportFilesSortedByName) {
+    HeadlessProgram h;
+    test::write_file(h.dir.file("rovat.cfg"), color_config);
+    const std::string report(1681, 'r');
+    for (const char* name : {"week.exp", "REPORT", "long_name_of_a_report", "A.EXE", "b.com", "C.BAT",
+                             "d.Bat", ".hidden"})
+        test::write_file(h.dir.file(name), report);
+    test::write_file(h.dir.file("a1680"), std::string(1680, 'r'));
+    test::write_file(h.dir.file("a1682"), std::string(1682, 'r'));
+    ASSERT_EQ(::mkdir(h.dir.file("sub.dir").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("REPORT", h.dir.file("link").c_str()), 0);  // followed: a 1681-byte file
+    ASSERT_EQ(::symlink("sub.dir", h.dir.file("dirlink").c_str()), 0);
+    std::memcpy(h.program.report_file_name, "keep", 4);
+    KeyTrace trace(h);
+    open_old(h);
+    const size_t list = KeyTrace::next(h);
+    h.platform.escape();
+    const size_t after = KeyTrace::next(h);
+    h.run();
+
+    ASSERT_TRUE(trace.has(list));
+    EXPECT_EQ(trace.text(list, 7, 20, 41), "REPORT        link          long_name_of~");
+    EXPECT_EQ(trace.text(list, 8, 20, 41), "week.exp                                 ");
+    for (int r = 9; r <= 17; ++r) EXPECT_EQ(trace.text(list, r, 20, 41), std::string(41, ' ')) << r;
+    EXPECT_EQ(trace.text(list, 6, 19, 1), "\xC9");
+    EXPECT_EQ(trace.text(list, 18, 61, 1), "\xBC");
+    EXPECT_TRUE(trace.attributes_are(list, 6, 19, 43, menu_attr));
+    EXPECT_TRUE(trace.attributes_are(list, 7, 20, 13, 0x70));
+    EXPECT_TRUE(trace.attributes_are(list, 7, 33, 28, menu_attr));
+    EXPECT_TRUE(trace.attributes_are(list, 19, 20, 43, 0x00));  // shadow
+    EXPECT_EQ(trace.attribute(list, 7, 62), 0x00);
+    EXPECT_EQ(trace.attribute(list, 6, 62), 0x1E);
+
+    // Esc: nothing loaded, the default name kept, the menu closed onto the page.
+    ASSERT_TRUE(trace.has(after));
+    EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
+    EXPECT_EQ(file_name_field(h), padded("keep", 25));
+    const std::string page1 = test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437");
+    EXPECT_EQ(trace.text(after, 7, 0, 80), page1.substr(5 * 80, 80));
+    EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));  // the menu again, on its Files title
+}
+
+TEST(ReportList, NoReportFiles) {
+    HeadlessProgram h;
+    for (const char* name : {"A.EXE", "B.COM", "c.bat"}) test::write_file(h.dir.file(name), std::string(1681, 'x'));
+    test::write_file(h.dir.file("short"), std::string(1680, 'x'));
+    ASSERT_EQ(::mkdir(h.dir.file("REPORTS").c_str(), 0755), 0);
+    KeyTrace trace(h);
+    open_old(h);
+    const size_t message = KeyTrace::next(h);
+    h.platform.key('x');
+    const size_t after = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(after));
+    EXPECT_EQ(trace.text(message, 10, 23, 34), "No ROVAT files found - press ENTER");
+    EXPECT_EQ(trace.bells(message), 1);
+    EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));
+    EXPECT_EQ(trace.text(after, 10, 23, 34), test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437")
+                                                 .substr(8 * 80 + 23, 34));
+    EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
+}
+
+TEST(ReportList, MovesScrollsOverBlankCellsAndABlankCellIsNotFound) {
+    HeadlessProgram h;
+    test::write_file(h.dir.file("rovat.cfg"), color_config);
+    for (const char* name : {"r1", "r2", "r3", "r4"}) test::write_file(h.dir.file(name), std::string(1681, 'x'));
+    KeyTrace trace(h);
+    open_old(h);
+    const size_t first = KeyTrace::next(h);
+    h.platform.extended(scan::up).extended(scan::left);
+    const size_t unmoved = KeyTrace::next(h);
+    h.platform.extended(scan::right).extended(scan::right).extended(scan::right);
+    const size_t right = KeyTrace::next(h);
+    h.platform.extended(scan::left).extended(scan::left);
+    for (int i = 0; i < 10; ++i) h.platform.extended(scan::down);
+    const size_t bottom = KeyTrace::next(h);
+    for (int i = 0; i < 21; ++i) h.platform.extended(scan::down);
+    const size_t scrolled = KeyTrace::next(h);
+    h.platform.extended(scan::down);
+    const size_t bounded = KeyTrace::next(h);
+    h.platform.enter();
+    const size_t not_found = KeyTrace::next(h);
+    h.platform.key(' ');
+    const size_t after = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(after));
+
+    EXPECT_EQ(trace.text(first, 7, 20, 41), "r1            r2            r3           ");
+    EXPECT_EQ(trace.text(first, 8, 20, 41), "r4                                       ");
+    auto highlighted_only = [&](size_t key, int row, int column) {
+        for (int r = 7; r <= 17; ++r)
+            for (int c : {20, 34, 48}) {
+                uint8_t want = r == row && c == column ? 0x70 : menu_attr;
+                if (!trace.attributes_are(key, r, c, 13, want)) return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(highlighted_only(first, 7, 20));
+    EXPECT_TRUE(highlighted_only(unmoved, 7, 20));
+    EXPECT_TRUE(highlighted_only(right, 7, 48));
+    EXPECT_TRUE(highlighted_only(bottom, 17, 20));
+    EXPECT_EQ(trace.text(bottom, 7, 20, 2), "r1");  // no scroll until the highlight is on row 17
+    EXPECT_TRUE(highlighted_only(scrolled, 17, 20));
+    EXPECT_TRUE(highlighted_only(bounded, 17, 20));
+    for (int r = 7; r <= 17; ++r) {
+        EXPECT_EQ(trace.text(scrolled, r, 20, 41), std::string(41, ' ')) << r;
+        EXPECT_EQ(trace.text(bounded, r, 20, 41), std::string(41, ' ')) << r;
+    }
+    EXPECT_EQ(trace.text(not_found, 23, 3, 30), "File Not Found--Press ENTER   ");
+    EXPECT_EQ(trace.bells(not_found), 1);
+    EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));
+    EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
+    EXPECT_EQ(h.program.state.current_page, 0);
+}
+
+TEST(ReportList, SearchKeepsTheFirstNamesInOrder) {
+    test::TempDir dir;
+    test::ScopedChdir in(dir.path());
+    for (const char* name : {"e", "b", "d", "a", "c"}) test::write_file(name, std::string(3, 'x'));
+    os::DirectoryEntry entries[3];
+    ASSERT_EQ(os::search_directory(entries, 3, nullptr), 3);
+    EXPECT_STREQ(entries[0].name, "a");
+    EXPECT_STREQ(entries[1].name, "b");
+    EXPECT_STREQ(entries[2].name, "c");
+    EXPECT_EQ(entries[2].size, 3u);
+}
+
+// --- Open ---
+
+TEST(Open, LongNameOpensByItsFullName) {
+    HeadlessProgram h;
+    const std::string name = "a_very_long_report_name.exp";  // 27 characters
+    test::write_file(h.dir.file(name), sample_report('L'));
+    test::write_file(h.dir.file("a_very_long_report_name.ex"), sample_report('S'));
+    KeyTrace trace(h);
+    open_old(h);
+    const size_t list = KeyTrace::next(h);
+    h.platform.extended(scan::right).enter();
+    h.run();
+    ASSERT_TRUE(trace.has(list));
+    EXPECT_EQ(trace.text(list, 7, 20, 27), "a_very_long_~ a_very_long_~");
+    EXPECT_EQ(record_of(h), sample_report('L'));
+    EXPECT_EQ(h.program.state.current_page, 1);  // the Loaded entry: page 1
+    EXPECT_EQ(file_name_field(h), name.substr(0, 25));
+}
+
+TEST(Open, VanishedFileIsNotFoundAndItsNameBecomesTheDefault) {
+    HeadlessProgram h;
+    test::write_file(h.dir.file("gone"), sample_report('G'));
+    KeyTrace trace(h);
+    open_old(h);
+    trace.at(KeyTrace::next(h), [&] { std::filesystem::remove(h.dir.file("gone")); });
+    h.platform.enter();
+    const size_t not_found = KeyTrace::next(h);
+    h.platform.key('x');
+    h.platform.enter().key('s');  // Save with the default name
+    const size_t save_box = KeyTrace::next(h);
+    h.platform.enter();
+    h.run();
+    ASSERT_TRUE(trace.has(save_box + 1));
+    EXPECT_EQ(trace.text(not_found, 23, 3, 30), "File Not Found--Press ENTER   ");
+    EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
+    EXPECT_EQ(trace.text(save_box, 11, 27, 25), "Enter Filename to save:  ");
+    EXPECT_EQ(trace.text(save_box, 13, 27, 25), padded("gone", 25));
+    EXPECT_EQ(test::read_file(h.dir.file("gone")), std::string(report_record_size, '\0'));
+}
+
+TEST(Open, SaveAndOpenRoundTrip) {
+    const std::string image = sample_report('R');
+    std::string saved;
+    {
+        HeadlessProgram h;
+        set_record(h, image);
+        h.platform.enter().key('s').text("WEEK12.EXP").enter();
+        h.run();
+        saved = test::read_file(h.dir.file("WEEK12.EXP"));
+        EXPECT_EQ(file_name_field(h), padded("WEEK12.EXP", 25));
+    }
+    ASSERT_EQ(saved, image);
+
+    HeadlessProgram h;
+    test::write_file(h.dir.file("WEEK12.EXP"), saved);
+    test::write_file(h.dir.file("other"), sample_report('O'));
+    open_old(h).platform.enter();  // "WEEK12.EXP" sorts first
+    h.run();
+    EXPECT_EQ(record_of(h), image);
+    EXPECT_EQ(file_name_field(h), padded("WEEK12.EXP", 25));
+
+    // The loaded page shows what the same report drawn directly shows.
+    HeadlessPlatform platform;
+    Program direct{platform};
+    direct.config = h.program.config;
+    std::memcpy(direct.record.bytes, image.data(), report_record_size);
+    draw_page_frame(direct, 1);
+    show_page_data(direct, 1);
+    for (int r = 2; r <= 24; ++r)
+        for (int c = 0; c < screen_columns; ++c)
+            ASSERT_EQ(h.program.screen.cell(r, c).character, direct.screen.cell(r, c).character) << r << "," << c;
+    ReportTotals expected{};
+    compute_totals(direct.record, expected);
+    EXPECT_EQ(0, std::memcmp(h.program.totals.bytes, expected.bytes, report_totals_size));
+}
+
+// --- Save ---
+
+TEST(Save, TypedNameBecomesTheDefaultAndSavesAgain) {
+    HeadlessProgram h;
+    set_record(h, sample_report('N'));
+    std::memcpy(h.program.report_file_name, "WEEK12.EXP", 10);
+    KeyTrace trace(h);
+    h.platform.enter().key('s');
+    const size_t first_box = KeyTrace::next(h);
+    h.platform.text("NEW1").enter();
+    const size_t after_save = KeyTrace::next(h);
+    trace.at(after_save, [&] { std::filesystem::remove(h.dir.file("NEW1")); });
+    h.platform.enter();  // Save is still current
+    const size_t second_box = KeyTrace::next(h);
+    h.platform.enter();
+    const size_t after_second = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(after_second));
+    EXPECT_EQ(trace.text(first_box, 13, 27, 25), padded("WEEK12.EXP", 25));
+    EXPECT_TRUE(trace.attributes_are(first_box, 10, 25, 31, 0x70));
+    EXPECT_TRUE(trace.attributes_are(first_box, 14, 25, 31, 0x70));
+    EXPECT_TRUE(trace.attributes_are(after_save, 5, 16, 11, 0x70));  // Save highlighted
+    EXPECT_EQ(trace.text(after_save, 11, 27, 5), test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437")
+                                                     .substr(9 * 80 + 27, 5));  // box gone
+    EXPECT_EQ(trace.text(second_box, 13, 27, 25), padded("NEW1", 25));
+    EXPECT_TRUE(trace.attributes_are(after_second, 5, 16, 11, 0x70));
+    EXPECT_EQ(test::read_file(h.dir.file("NEW1")), sample_report('N'));
+    EXPECT_FALSE(test::file_exists(h.dir.file("WEEK12.EXP")));
+    EXPECT_EQ(file_name_field(h), padded("NEW1", 25));
+}
+
+TEST(Save, ReplacedFileKeepsItsPermissionBits) {
+    HeadlessProgram h;
+    const std::string path = h.dir.file("week");
+    test::write_file(path, std::string(1681, 'x'));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    set_record(h, sample_report('P'));
+    h.platform.enter().key('s').text("week").enter();
+    h.run();
+    EXPECT_EQ(test::read_file(path), sample_report('P'));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(names_in(h.dir.path()), (std::vector<std::string>{"rovat.cfg", "week"}));
+}
+
+struct SaveFailureCase {
+    const char* name;
+    const char* typed;
+    const char* default_name;
+    std::function<void(const test::TempDir&)> prepare;
+};
+
+class SaveFailure : public ::testing::TestWithParam<SaveFailureCase> {};
+
+TEST_P(SaveFailure, BeepsShowsTheMessageAndKeepsTheOldFile) {
+    const SaveFailureCase& c = GetParam();
+    HeadlessProgram h;
+    test::write_file(h.dir.file("rovat.cfg"), color_config);
+    test::write_file(h.dir.file("keep"), std::string(1681, 'k'));
+    if (c.prepare) c.prepare(h.dir);
+    const auto before = names_in(h.dir.path());
+    set_record(h, sample_report('F'));
+    std::memcpy(h.program.report_file_name, c.default_name, std::strlen(c.default_name));
+    const std::string default_field = file_name_field(h);
+    KeyTrace trace(h);
+    h.platform.enter().key('s').text(c.typed).enter();
+    const size_t message = KeyTrace::next(h);
+    h.platform.key('x');
+    const size_t after = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(after));
+    EXPECT_EQ(trace.text(message, 23, 3, 30), "File Not Saved--Press ENTER   ");
+    EXPECT_EQ(trace.bells(message), 1);
+    EXPECT_TRUE(trace.attributes_are(after, 5, 16, 11, 0x70));  // the Files menu, Save current
+    EXPECT_EQ(file_name_field(h), default_field);
+    EXPECT_EQ(test::read_file(h.dir.file("keep")), std::string(1681, 'k'));
+    EXPECT_EQ(names_in(h.dir.path()), before);  // no temporary file left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveFailure,
+    ::testing::Values(SaveFailureCase{"MissingDirectory", "nodir/keep", "keep", nullptr},
+                      SaveFailureCase{"NameIsADirectory", "adir", "keep",
+                                      [](const test::TempDir& d) { ::mkdir(d.file("adir").c_str(), 0755); }},
+                      SaveFailureCase{"DefaultIsADirectory", "", "adir",
+                                      [](const test::TempDir& d) { ::mkdir(d.file("adir").c_str(), 0755); }},
+                      SaveFailureCase{"EmptyLineAndBlankDefault", "", "", nullptr}),
+    test::case_name);
+
+TEST(Save, FileSizeLimitLeavesTheOldFileWhole) {
+    HeadlessProgram h;
+    test::write_file(h.dir.file("rovat.cfg"), color_config);
+    test::write_file(h.dir.file("keep"), std::string(1681, 'k'));
+    set_record(h, sample_report('Z'));
+    std::memcpy(h.program.report_file_name, "keep", 4);
+    KeyTrace trace(h);
+    h.platform.enter().key('s').enter();
+    const size_t message = KeyTrace::next(h);
+    h.platform.key('x');
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Writes past 1000 bytes fail with EFBIG instead of killing the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        h.run();
+        bool shown = trace.has(message) && trace.text(message, 23, 3, 30) == "File Not Saved--Press ENTER   ";
+        bool kept = file_name_field(h) == padded("keep", 25);
+        ::_exit(shown && kept && trace.bells(message) == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not see the failure reported";
+    EXPECT_EQ(test::read_file(h.dir.file("keep")), std::string(1681, 'k'));
+    EXPECT_EQ(names_in(h.dir.path()), (std::vector<std::string>{"keep", "rovat.cfg"}));
+}
+
+// --- Directory ---
+
+// Restores $HOME when it goes.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& home) {
+        if (const char* old = std::getenv("HOME")) old_ = old, had_ = true;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() { had_ ? ::setenv("HOME", old_.c_str(), 1) : ::unsetenv("HOME"); }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+struct Places {
+    std::string start, sub, other;
+};
+
+struct DirectoryCase {
+    const char* name;
+    std::function<std::string(const Places&)> typed;
+    std::function<std::string(const Places&)> expected;  // the directory afterwards
+};
+
+class Directory : public ::testing::TestWithParam<DirectoryCase> {};
+
+TEST_P(Directory, ChangesToTheTypedDirectory) {
+    const DirectoryCase& c = GetParam();
+    HeadlessProgram h;
+    test::TempDir other;
+    ASSERT_EQ(::mkdir(h.dir.file("sub").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(h.dir.file("sub/deep").c_str(), 0755), 0);
+    const Places places{canonical(h.dir.path()), canonical(h.dir.file("sub")), canonical(other.path())};
+    ScopedHome home(places.sub);
+    const std::string typed = c.typed(places);
+    ASSERT_LE(typed.size(), 24u) << "longer than the dialog takes";
+    const std::string expected = canonical(c.expected(places));
+
+    KeyTrace trace(h);
+    h.platform.enter().key('d');
+    const size_t box = KeyTrace::next(h);
+    h.platform.text(typed).enter();
+    const size_t menu = KeyTrace::next(h);
+    h.platform.key('d');
+    const size_t again = KeyTrace::next(h);
+    h.platform.enter();
+    h.run();
+    ASSERT_TRUE(trace.has(again + 1));
+
+    EXPECT_EQ(trace.text(box, 11, 6, 25), "Enter New Directory:     ");
+    EXPECT_EQ(trace.text(box, 13, 6, 67), padded(places.start, 67));
+    EXPECT_TRUE(trace.attributes_are(box, 10, 4, 72, 0x70));
+    EXPECT_TRUE(trace.attributes_are(box, 14, 4, 72, 0x70));
+    EXPECT_TRUE(trace.attributes_are(box, 15, 5, 72, 0x00));
+    EXPECT_EQ(trace.attribute(box, 11, 76), 0x00);
+    EXPECT_EQ(trace.bells(menu), 0);
+    EXPECT_TRUE(trace.attributes_are(menu, 3, 16, 11, 0x70));  // Files drawn again on open-New
+    EXPECT_TRUE(trace.attributes_are(menu, 6, 16, 11, 0x07));
+    EXPECT_EQ(trace.text(again, 13, 6, 67), padded(expected, 67));  // the new current directory
+    EXPECT_EQ(h.program.state.working_directory.drive, 'C');
+    EXPECT_STREQ(h.program.state.working_directory.path, expected.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Directory,
+    ::testing::Values(
+        DirectoryCase{"DriveLetter", [](const Places&) { return "c"; }, [](const Places&) { return "/"; }},
+        DirectoryCase{"DriveColon", [](const Places&) { return "C:"; }, [](const Places&) { return "/"; }},
+        DirectoryCase{"DrivePath", [](const Places&) { return "c:\\tmp"; }, [](const Places&) { return "/tmp"; }},
+        DirectoryCase{"Relative", [](const Places&) { return "sub/deep"; },
+                      [](const Places& p) { return p.sub + "/deep"; }},
+        DirectoryCase{"Parent", [](const Places&) { return ".."; }, [](const Places& p) { return p.start + "/.."; }},
+        DirectoryCase{"Absolute", [](const Places& p) { return p.other; }, [](const Places& p) { return p.other; }},
+        DirectoryCase{"Home", [](const Places&) { return "~"; }, [](const Places& p) { return p.sub; }},
+        DirectoryCase{"UnderHome", [](const Places&) { return "~/deep"; },
+                      [](const Places& p) { return p.sub + "/deep"; }},
+        DirectoryCase{"EmptyLine", [](const Places&) { return ""; }, [](const Places& p) { return p.start; }}),
+    test::case_name);
+
+class DirectoryNotFound : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DirectoryNotFound, AsksAgainBelowTheMessage) {
+    HeadlessProgram h;
+    KeyTrace trace(h);
+    h.platform.enter().key('d').text(GetParam()).enter();
+    const size_t again = KeyTrace::next(h);
+    h.platform.enter();
+    const size_t menu = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(menu));
+    const std::string start = canonical(h.dir.path());
+    EXPECT_EQ(trace.text(again, 23, 3, 30), "Path Not Found--Press ENTER   ");
+    EXPECT_EQ(trace.bells(again), 1);
+    EXPECT_EQ(trace.text(again, 11, 6, 25), "Enter New Directory:     ");
+    EXPECT_EQ(trace.text(again, 13, 6, 67), padded(start, 67));
+    EXPECT_TRUE(trace.attributes_are(menu, 3, 16, 11, 0x70));
+    EXPECT_STREQ(h.program.state.working_directory.path, start.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DirectoryNotFound, ::testing::Values("nosuch", "a", "D:", "d:\\tmp", "~/nosuch"));
+
+}  // namespace
+}  // namespace rovat
