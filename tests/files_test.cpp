@@ -2,9 +2,9 @@
 // Directory, on real files in temporary directories.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "forms/pages.h"
 #include "menus/file_commands.h"
 #include "report/totals.h"
+#include "support/file_names.h"
 #include "support/headless_program.h"
 #include "support/key_trace.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 using test::HeadlessProgram;
 using test::KeyTrace;
+using test::names_in;
 
 const std::string color_config = std::string("Y\x1E\x2F\x20\x4F\x5F" "d", 7) + std::string(18, '\0');
 constexpr uint8_t menu_attr = 0x20;  // menu_attribute of the colour scheme
@@ -68,14 +70,6 @@ std::string padded(const std::string& text, size_t width) {
 
 std::string file_name_field(const HeadlessProgram& h) {
     return std::string(h.program.report_file_name, report_file_name_size);
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string canonical(const std::string& path) { return std::filesystem::canonical(path).string(); }
@@ -197,6 +191,31 @@ TEST(ReportList, MovesScrollsOverBlankCellsAndABlankCellIsNotFound) {
     EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));
     EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
     EXPECT_EQ(h.program.state.current_page, 0);
+}
+
+TEST(ReportList, ScrollingStopsWithTopAt21) {
+    HeadlessProgram h;
+    char name[8];
+    for (int i = 0; i < 101; ++i) {
+        std::snprintf(name, sizeof name, "f%03d", i);
+        test::write_file(h.dir.file(name), std::string(1681, 'x'));
+    }
+    KeyTrace trace(h);
+    open_old(h);
+    for (int i = 0; i < 10 + 21; ++i) h.platform.extended(scan::down);
+    const size_t at_21 = KeyTrace::next(h);
+    h.platform.extended(scan::down).extended(scan::right).extended(scan::right);
+    const size_t bounded = KeyTrace::next(h);
+    for (int i = 0; i < 10 + 21; ++i) h.platform.extended(scan::up);
+    const size_t back = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(back));
+    EXPECT_EQ(trace.text(at_21, 7, 20, 41), "f063          f064          f065         ");
+    EXPECT_EQ(trace.text(at_21, 17, 20, 41), "f093          f094          f095         ");
+    EXPECT_EQ(trace.text(bounded, 17, 20, 41), "f093          f094          f095         ");
+    EXPECT_TRUE(trace.attributes_are(bounded, 17, 48, 13, 0x70));
+    EXPECT_EQ(trace.text(back, 7, 20, 41), "f000          f001          f002         ");
+    EXPECT_TRUE(trace.attributes_are(back, 7, 48, 13, 0x70));
 }
 
 TEST(ReportList, SearchKeepsTheFirstNamesInOrder) {

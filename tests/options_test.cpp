@@ -1,0 +1,209 @@
+// The Options menu: Color and print Name, through the menu keys, with
+// rovat.cfg and rovat.nam in the start-up directory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+
+#include "forms/pages.h"
+#include "menus/options.h"
+#include "support/file_names.h"
+#include "support/headless_program.h"
+#include "support/key_trace.h"
+
+namespace rovat {
+namespace {
+
+using test::HeadlessProgram;
+using test::KeyTrace;
+using test::names_in;
+
+std::string scheme(const uint8_t (&bytes)[6]) { return std::string(reinterpret_cast<const char*>(bytes), 6); }
+const std::string scheme_y = scheme(color_scheme_y), scheme_n = scheme(color_scheme_n);
+// Printer type and reserved bytes that Color must leave alone.
+const std::string config_tail = std::string("l", 1) + "reserved-bytes-18!";
+
+std::string config_bytes(const HeadlessProgram& h) {
+    return std::string(reinterpret_cast<const char*>(&h.program.config), sizeof(ConfigRecord));
+}
+
+struct ColorCase {
+    const char* name;
+    std::string first_six;  // bytes 0 to 5 of rovat.cfg before
+    std::string once, twice;  // after one and two Color commands
+};
+
+class Color : public ::testing::TestWithParam<ColorCase> {};
+
+TEST_P(Color, SwitchesTheSchemeInTheFileInMemoryAndOnScreen) {
+    const ColorCase& c = GetParam();
+    HeadlessProgram h;
+    const std::string cfg = h.dir.file("rovat.cfg");
+    test::write_file(cfg, c.first_six + config_tail);
+    KeyTrace trace(h);
+    std::string file_once, memory_once;
+    h.platform.key('o').key('c');
+    const size_t once = KeyTrace::next(h);
+    trace.at(once, [&] {
+        file_once = test::read_file(cfg);
+        memory_once = config_bytes(h);
+    });
+    h.platform.key('o').key('c');
+    const size_t twice = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(twice));
+
+    EXPECT_EQ(file_once, c.once + config_tail);
+    EXPECT_EQ(memory_once, c.once + config_tail);
+    EXPECT_EQ(test::read_file(cfg), c.twice + config_tail);
+    EXPECT_EQ(config_bytes(h), c.twice + config_tail);
+    // The start-up menu comes back over an empty page 1 in the new colours.
+    for (int r = 2; r <= 24; ++r) {
+        ASSERT_TRUE(trace.attributes_are(once, r, 0, 80, static_cast<uint8_t>(c.once[1]))) << r;
+        ASSERT_TRUE(trace.attributes_are(twice, r, 0, 80, static_cast<uint8_t>(c.twice[1]))) << r;
+    }
+    EXPECT_TRUE(trace.attributes_are(once, 1, 15, 5, 0x70));
+    EXPECT_EQ(h.program.state.current_page, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Color,
+                         ::testing::Values(ColorCase{"FromMonochrome", scheme_n, scheme_y, scheme_n},
+                                           ColorCase{"FromColour", scheme_y, scheme_n, scheme_y},
+                                           ColorCase{"OddFirstByte", std::string("X\x01\x02\x03\x04\x05", 6),
+                                                     scheme_n, scheme_y},
+                                           ColorCase{"ZeroFirstByte", std::string("\0\x1E\x2F\x20\x4F\x5F", 6),
+                                                     scheme_n, scheme_y}),
+                         test::case_name);
+
+TEST(Color, RedrawsTheCurrentPageAndKeepsItUnderTheMenu) {
+    HeadlessProgram h;
+    test::ScopedChdir in(h.dir.path());
+    test::write_file("rovat.cfg", scheme_n + config_tail);
+    Program& p = h.program;
+    p.config = creation_config;
+    capture_current_directory(p.state.startup_directory);
+    ReportTotals ignored{};
+    clear_report(p.record, ignored);
+    std::memcpy(p.record.at(field::gasoline, 2), "001234", 6);
+    draw_page_frame(p, 2);
+    show_page_data(p, 2);
+    const VideoBuffer before = p.screen.video;
+    p.screen.fill_characters(10, 10, 20, 'M');  // a pull-down the command must not keep
+
+    toggle_colors(p);
+
+    EXPECT_EQ(test::read_file("rovat.cfg"), scheme_y + config_tail);
+    EXPECT_EQ(p.state.current_page, 2);
+    for (int i = 2 * screen_columns; i < screen_cells; ++i) {
+        ASSERT_EQ(p.screen.video.cells[i].character, before.cells[i].character) << i;
+        // Page 2's status line takes menu_attribute; the rest the normal one.
+        uint8_t want = i >= 24 * screen_columns ? color_scheme_y[3] : color_scheme_y[1];
+        ASSERT_EQ(p.screen.video.cells[i].attribute, want) << i;
+    }
+    EXPECT_EQ(0, std::memcmp(&p.screen.slot_a, &p.screen.video, sizeof(VideoBuffer)));
+    EXPECT_EQ(p.screen.screen_save_level, 1);
+}
+
+struct NameCase {
+    const char* name;
+    std::optional<std::string> file;  // rovat.nam before, if any
+    std::string typed;
+    std::string shown;     // the 30 cells of the name in the dialog
+    std::string expected;  // rovat.nam afterwards
+    int bells;
+};
+
+const std::string tail70 = [] {
+    std::string t;
+    for (int i = 0; i < 7; ++i) t += "0123456789";
+    return t;
+}();
+std::string name30(const std::string& s) { return s + std::string(30 - s.size(), ' '); }
+
+class PrintName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PrintName, EditsTheNameInRovatNam) {
+    const NameCase& c = GetParam();
+    HeadlessProgram h;
+    const std::string nam = h.dir.file("rovat.nam");
+    if (c.file) test::write_file(nam, *c.file);
+    KeyTrace trace(h);
+    h.platform.key('o').key('n');
+    const size_t dialog = KeyTrace::next(h);
+    h.platform.text(c.typed).enter();
+    const size_t after = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(after));
+
+    EXPECT_EQ(trace.text(dialog, 7, 21, 33), "Enter name to print at top of    ");
+    EXPECT_EQ(trace.text(dialog, 8, 21, 33), "report.  Press ENTER when done.  ");
+    EXPECT_EQ(trace.text(dialog, 10, 21, 33), std::string(30, '.') + "   ");
+    EXPECT_EQ(trace.text(dialog, 11, 21, 30), c.shown);
+    EXPECT_TRUE(trace.attributes_are(dialog, 11, 21, 30, 0x70));
+    EXPECT_TRUE(trace.attributes_are(dialog, 12, 20, 41, 0x07));
+    EXPECT_EQ(trace.text(dialog, 6, 19, 1), "\xC9");
+    EXPECT_EQ(trace.text(dialog, 13, 61, 1), "\xBC");
+    EXPECT_TRUE(trace.attributes_are(dialog, 14, 20, 43, 0x00));
+    EXPECT_EQ(trace.attribute(dialog, 7, 62), 0x00);
+
+    EXPECT_EQ(test::read_file(nam), c.expected);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.program.report_name), 100), c.expected);
+    EXPECT_EQ(trace.bells(after), c.bells);
+    EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));  // the menu closed and opened again
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrintName,
+    ::testing::Values(
+        NameCase{"EmptyLineWritesTheSameBytes", name30("Jane Q. Public") + tail70, "", name30("Jane Q. Public"),
+                 name30("Jane Q. Public") + tail70, 0},
+        NameCase{"ShorterOverLonger", name30("Abcdefghijklmnopqrstuvwxy") + tail70, "Short name",
+                 name30("Abcdefghijklmnopqrstuvwxy"), name30("Short name") + tail70, 0},
+        NameCase{"ThirtiethCharacterFromTheFile", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234" + tail70, "",
+                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234" + tail70, 0},
+        NameCase{"ShortFileGrows", std::string("Tiny"), "", name30("Tiny"), name30("Tiny") + std::string(70, ' '), 0},
+        NameCase{"MissingFileIsCreated", std::nullopt, "Ann", std::string(30, ' '),
+                 name30("Ann") + std::string(70, ' '), 0},
+        NameCase{"AtMostTwentyNineTyped", std::nullopt, std::string(30, 'x'), std::string(30, ' '),
+                 std::string(29, 'x') + std::string(71, ' '), 1}),
+    test::case_name);
+
+TEST(PrintName, UnopenableFileStillRunsTheDialogAndWritesNothing) {
+    HeadlessProgram h;
+    ASSERT_EQ(::mkdir(h.dir.file("rovat.nam").c_str(), 0755), 0);
+    KeyTrace trace(h);
+    h.platform.key('o').key('n');
+    const size_t dialog = KeyTrace::next(h);
+    h.platform.text("Ann").enter();
+    const size_t after = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(after));
+    EXPECT_EQ(trace.text(dialog, 7, 21, 29), "Enter name to print at top of");
+    EXPECT_EQ(trace.text(dialog, 11, 21, 30), std::string(30, ' '));
+    EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));
+    EXPECT_EQ(names_in(h.dir.path()), (std::vector<std::string>{"rovat.cfg", "rovat.nam"}));
+    EXPECT_TRUE(names_in(h.dir.file("rovat.nam")).empty());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.program.report_name), 3), "Ann");
+}
+
+TEST(Options, UseTheStartUpDirectoryAndComeBackAfterDirectory) {
+    HeadlessProgram h;
+    ASSERT_EQ(::mkdir(h.dir.file("sub").c_str(), 0755), 0);
+    test::write_file(h.dir.file("rovat.cfg"), scheme_n + config_tail);
+    h.platform.enter().key('d').text("sub").enter().escape();  // Directory, then close the menu
+    h.platform.key('o').key('c');                               // Color
+    h.platform.key('o').key('n').text("Ann").enter();           // print Name
+    h.platform.enter().key('s').text("after").enter();          // Save lands in sub
+    h.run();
+    EXPECT_EQ(test::read_file(h.dir.file("rovat.cfg")), scheme_y + config_tail);
+    EXPECT_EQ(test::read_file(h.dir.file("rovat.nam")), name30("Ann") + std::string(70, ' '));
+    EXPECT_EQ(names_in(h.dir.file("sub")), (std::vector<std::string>{"after"}));
+    EXPECT_EQ(names_in(h.dir.path()), (std::vector<std::string>{"rovat.cfg", "rovat.nam", "sub"}));
+    EXPECT_EQ(std::string(h.program.state.working_directory.path),
+              std::filesystem::canonical(h.dir.file("sub")).string());
+}
+
+}  // namespace
+}  // namespace rovat
