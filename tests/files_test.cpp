@@ -270,6 +270,23 @@ TEST(Open, VanishedFileIsNotFoundAndItsNameBecomesTheDefault) {
     EXPECT_EQ(test::read_file(h.dir.file("gone")), std::string(report_record_size, '\0'));
 }
 
+TEST(Open, OpenedNameIsSavesDefault) {
+    HeadlessProgram h;
+    test::write_file(h.dir.file("WEEK12.EXP"), sample_report('W'));
+    KeyTrace trace(h);
+    open_old(h).platform.enter();
+    h.platform.escape().enter().key('s');  // the menu from page 1, then Save
+    const size_t box = KeyTrace::next(h);
+    trace.at(box, [&] { std::filesystem::remove(h.dir.file("WEEK12.EXP")); });
+    h.platform.enter();
+    const size_t after = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(after));
+    EXPECT_EQ(trace.text(box, 13, 27, 25), padded("WEEK12.EXP", 25));
+    EXPECT_EQ(test::read_file(h.dir.file("WEEK12.EXP")), sample_report('W'));
+    EXPECT_EQ(trace.bells(after), 0);
+}
+
 TEST(Open, SaveAndOpenRoundTrip) {
     const std::string image = sample_report('R');
     std::string saved;

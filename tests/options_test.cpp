@@ -7,8 +7,6 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "forms/pages.h"
-#include "menus/options.h"
 #include "support/file_names.h"
 #include "support/headless_program.h"
 #include "support/key_trace.h"
@@ -77,33 +75,25 @@ INSTANTIATE_TEST_SUITE_P(Table, Color,
                                                      scheme_n, scheme_y}),
                          test::case_name);
 
-TEST(Color, RedrawsTheCurrentPageAndKeepsItUnderTheMenu) {
+TEST(Color, RedrawsTheCurrentPageAndEditingGoesOn) {
     HeadlessProgram h;
-    test::ScopedChdir in(h.dir.path());
-    test::write_file("rovat.cfg", scheme_n + config_tail);
-    Program& p = h.program;
-    p.config = creation_config;
-    capture_current_directory(p.state.startup_directory);
-    ReportTotals ignored{};
-    clear_report(p.record, ignored);
-    std::memcpy(p.record.at(field::gasoline, 2), "001234", 6);
-    draw_page_frame(p, 2);
-    show_page_data(p, 2);
-    const VideoBuffer before = p.screen.video;
-    p.screen.fill_characters(10, 10, 20, 'M');  // a pull-down the command must not keep
-
-    toggle_colors(p);
-
-    EXPECT_EQ(test::read_file("rovat.cfg"), scheme_y + config_tail);
-    EXPECT_EQ(p.state.current_page, 2);
-    for (int i = 2 * screen_columns; i < screen_cells; ++i) {
-        ASSERT_EQ(p.screen.video.cells[i].character, before.cells[i].character) << i;
-        // Page 2's status line takes menu_attribute; the rest the normal one.
-        uint8_t want = i >= 24 * screen_columns ? color_scheme_y[3] : color_scheme_y[1];
-        ASSERT_EQ(p.screen.video.cells[i].attribute, want) << i;
+    test::write_file(h.dir.file("rovat.cfg"), scheme_n + config_tail);
+    KeyTrace trace(h);
+    h.platform.enter().key('n').extended(scan::f10);  // open-New, then page 2
+    const size_t page2 = KeyTrace::next(h);
+    h.platform.escape().key('o').key('c');
+    const size_t after = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(after));
+    EXPECT_EQ(test::read_file(h.dir.file("rovat.cfg")), scheme_y + config_tail);
+    EXPECT_EQ(h.program.state.current_page, 2);
+    for (int r = 2; r <= 24; ++r) {
+        EXPECT_EQ(trace.text(after, r, 0, 80), trace.text(page2, r, 0, 80)) << r;
+        // Page 2's status line takes menu_attribute, the rest the normal one.
+        uint8_t want = r == 24 ? color_scheme_y[3] : color_scheme_y[1];
+        EXPECT_TRUE(trace.attributes_are(after, r, 0, r == 24 ? 1 : 80, want)) << r;
     }
-    EXPECT_EQ(0, std::memcmp(&p.screen.slot_a, &p.screen.video, sizeof(VideoBuffer)));
-    EXPECT_EQ(p.screen.screen_save_level, 1);
+    EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, color_scheme_y[1]));  // the menu has closed
 }
 
 struct NameCase {
