@@ -87,12 +87,19 @@ TEST(Color, RedrawsTheCurrentPageAndEditingGoesOn) {
     ASSERT_TRUE(trace.has(after));
     EXPECT_EQ(test::read_file(h.dir.file("rovat.cfg")), scheme_y + config_tail);
     EXPECT_EQ(h.program.state.current_page, 2);
+    int highlighted = 0;
     for (int r = 2; r <= 24; ++r) {
         EXPECT_EQ(trace.text(after, r, 0, 80), trace.text(page2, r, 0, 80)) << r;
-        // Page 2's status line takes menu_attribute, the rest the normal one.
-        uint8_t want = r == 24 ? color_scheme_y[3] : color_scheme_y[1];
-        EXPECT_TRUE(trace.attributes_are(after, r, 0, r == 24 ? 1 : 80, want)) << r;
+        for (int c = 0; c < screen_columns; ++c) {
+            // The edited field stays highlighted; the status line takes
+            // menu_attribute, everything else the normal one.
+            const bool field = trace.attribute(page2, r, c) == 0x70;
+            highlighted += field;
+            const uint8_t want = field ? 0x70 : r == 24 ? color_scheme_y[3] : color_scheme_y[1];
+            ASSERT_EQ(trace.attribute(after, r, c), want) << r << "," << c;
+        }
     }
+    EXPECT_GT(highlighted, 0);
     EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, color_scheme_y[1]));  // the menu has closed
 }
 
