@@ -120,6 +120,27 @@ TEST(ReportList, ShowsOnlyReportFilesSortedByName) {
     EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));  // the menu again, on its Files title
 }
 
+TEST(ReportList, EscapeFromAPageReturnsToTheSameField) {
+    HeadlessProgram h;
+    test::write_file(h.dir.file("rovat.cfg"), color_config);
+    test::write_file(h.dir.file("other"), sample_report('E'));
+    KeyTrace trace(h);
+    h.platform.enter().key('n').text("Ann").enter();  // open-New; a name stored; the next field
+    const size_t editing = KeyTrace::next(h);
+    h.platform.escape();
+    open_old(h).platform.escape();
+    const size_t back = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(back));
+    for (int r = 0; r < screen_rows; ++r)
+        for (int c = 0; c < screen_columns; ++c) {
+            ASSERT_EQ(trace.text(back, r, c, 1), trace.text(editing, r, c, 1)) << r << "," << c;
+            ASSERT_EQ(trace.attribute(back, r, c), trace.attribute(editing, r, c)) << r << "," << c;
+        }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.program.record.bytes), 4), "Ann ");
+    EXPECT_EQ(file_name_field(h), std::string(25, ' '));
+}
+
 TEST(ReportList, NoReportFiles) {
     HeadlessProgram h;
     for (const char* name : {"A.EXE", "B.COM", "c.bat"}) test::write_file(h.dir.file(name), std::string(1681, 'x'));
