@@ -3,6 +3,9 @@
 
 #include "support/headless_program.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace rovat {
 namespace {
 
@@ -71,6 +74,28 @@ TEST(Record, SaveBeforeAnyNewWritesZeroBytes) {
     test::ScopedChdir in(h.dir.path());
     ASSERT_TRUE(write_report_file(h.program.record, "FIRST"));
     EXPECT_EQ(test::read_file("FIRST"), std::string(1681, '\0'));
+}
+
+}  // namespace
+}  // namespace rovat
+
+namespace rovat {
+namespace {
+
+TEST(Record, SavingThroughASymbolicLinkUpdatesItsTarget) {
+    test::TempDir dir;
+    test::ScopedChdir in(dir.path());
+    ASSERT_EQ(::mkdir("reports", 0755), 0);
+    test::write_file("reports/WEEK1", std::string(1681, 'o'));
+    ASSERT_EQ(::symlink("reports/WEEK1", "CURRENT"), 0);
+    ReportRecord record{};
+    ReportTotals totals{};
+    clear_report(record, totals);
+    ASSERT_TRUE(write_report_file(record, "CURRENT"));
+    struct stat st {};
+    ASSERT_EQ(::lstat("CURRENT", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(test::read_file("reports/WEEK1"), std::string(reinterpret_cast<char*>(record.bytes), 1681));
 }
 
 }  // namespace

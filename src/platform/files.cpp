@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,11 @@ void File::close() {
 
 bool save_file_atomically(const char* name, const void* data, size_t count) {
     if (name == nullptr || name[0] == '\0') return false;
+    // Saving through a symbolic link updates the file it points to, and the
+    // link stays a link.
+    char target[PATH_MAX];
+    struct stat link {};
+    if (::lstat(name, &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(name, target) != nullptr) name = target;
     struct stat existing {};
     bool replacing = ::stat(name, &existing) == 0;
     if (replacing && !S_ISREG(existing.st_mode)) return false;
