@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "platform/printer_port.h"
+#include "print/print_report.h"
+#include "report/record.h"
+#include "report/totals.h"
 #include "support/headless_program.h"
 #include "vprint/page_model.h"
 #include "vprint/vprint.h"
@@ -24,7 +27,7 @@ namespace {
 using test::TempDir;
 namespace geometry = vprint::geometry;
 
-constexpr int template_rows = 61, row_width = 132;
+constexpr int row_width = 132;
 
 // A printed report as the printer receives it, and where its lines land.
 struct PrintedForm {
@@ -33,57 +36,47 @@ struct PrintedForm {
     float left, top, pitch, line_height;
 };
 
-// The form rows with a few values written in, as the print command does.
-std::vector<std::string> filled_rows() {
-    const std::string image = test::read_file(std::string(ROVAT_TEST_DATA) + "/print_template.cp437");
-    std::vector<std::string> rows;
-    for (int r = 0; r < template_rows; ++r) rows.push_back(image.substr(static_cast<size_t>(r) * row_width, row_width));
-    auto put = [&](int row, int column, const std::string& text) { rows[row].replace(column, text.size(), text); };
-    put(1, 8, "Ada Example              ");
-    put(1, 46, "Sales     ");
-    put(1, 118, " 6/30/92");
-    put(3, 25, "Customer visit, Springfield             ");
-    for (int d = 0; d < 7; ++d) put(5, 49 + 11 * d, std::to_string(24 + d));
-    put(15, 45, "  89.50");
-    put(15, 122, "   89.50");
-    put(55, 5, std::string("Met the client") + std::string(51, ' '));
-    return rows;
+// The print command's stream for a report with a few values, for a printer type.
+std::string report_stream(uint8_t printer_type) {
+    HeadlessPlatform platform;
+    Program program(platform);
+    clear_report(program.record, program.totals);
+    auto put = [&](Slice slice, int index, const std::string& value) {
+        std::memset(program.record.at(slice, index), ' ', slice.length);
+        std::memcpy(program.record.at(slice, index), value.data(), value.size());
+    };
+    put(field::employee_name, 0, "Ada Example");
+    put(field::location, 0, "Sales");
+    put(field::week_ending_date, 0, "063092");
+    put(field::trip_purpose, 0, "Customer visit, Springfield");
+    for (int d = 0; d < 7; ++d) put(field::day_of_month, d, std::to_string(24 + d));
+    put(field::hotel, 0, "008950");
+    put(field::notes, 0, "Met the client");
+    const std::string name = "Ada Example" + std::string(19, ' ');
+    std::memcpy(program.report_name, name.data(), name.size());
+    program.config.printer_type = printer_type;
+    compute_totals(program.record, program.totals);
+    uint8_t out[print_stream_capacity];
+    const size_t count = build_print_stream(program, out, sizeof out);
+    return std::string(reinterpret_cast<const char*>(out), count);
 }
 
-const std::string title_name = std::string("Ada Example") + std::string(19, ' ');
-
 PrintedForm epson_form() {
-    const auto rows = filled_rows();
-    PrintedForm form{"\r\n" + title_name + std::string(26, ' ') + "WEEKLY EXPENSE REPORT\r\n\x1B\x0F", {},
-                     geometry::escp_left, geometry::escp_top, 72.f * 7 / 120, 12};
-    for (int r = 0; r < 60; ++r) {
-        form.bytes += rows[r] + "\n\r";
-        form.line_of_row.push_back(2 + r);  // after the opening line feed and the title
-    }
-    form.bytes += "\x0C\x1B@";
+    PrintedForm form{report_stream('d'), {}, geometry::escp_left, geometry::escp_top, 72.f * 7 / 120, 12};
+    for (int r = 0; r < 60; ++r) form.line_of_row.push_back(2 + r);  // after the opening line feed and the title
     return form;
 }
 
 PrintedForm laserjet_form() {
-    const auto rows = filled_rows();
-    PrintedForm form{std::string("\r\n\x1B" "E\x1B&l2A\x1B&l0O\x1B&l6.00C\x1B&l72F\x1B(10U") +
-                         "\x1B(s0p10h12v0s3b3T" + title_name + std::string(28, ' ') + "WEEKLY EXPENSE REPORT \r\n" +
-                         "\x1B(s0p16.67h8.5v0s0b0T",
-                     {}, geometry::pcl_left_portrait, geometry::pcl_top_margin, 72 / 16.67f, 9};
-    int line = 1;  // the title is the first line after the reset
-    auto send = [&](int r) {
-        form.bytes += rows[r] + "\n\r";
-        ++line;
-    };
+    PrintedForm form{report_stream('l'), {}, geometry::pcl_left_portrait, geometry::pcl_top_margin, 72 / 16.67f, 9};
+    // The title is the first line after the reset; extra blank ruled rows
+    // follow some rows, and three spacer rows come before the last.
+    int line = 1;
     for (int r = 0; r < 60; ++r) {
-        if (r == 59)
-            for (int k = 0; k < 3; ++k) send(60);
-        form.line_of_row.push_back(line);
-        send(r);
-        for (int extra : {16, 20, 27, 29, 31, 33, 36})
-            if (r == extra) send(16);
+        if (r == 59) line += 3;
+        form.line_of_row.push_back(line++);
+        for (int extra : {16, 20, 27, 29, 31, 33, 36}) line += r == extra;
     }
-    form.bytes += "\x1B" "E";
     return form;
 }
 
@@ -410,6 +403,10 @@ TEST(VirtualPrinter, PrinterPortSettingChoosesRenderingByTheNamesEnding) {
         ASSERT_TRUE(os::send_to_printer_port(path.c_str(), data(stream), stream.size())) << c.name;
         EXPECT_EQ(test::read_file(path).substr(0, c.starts_with.size()), c.starts_with) << c.name;
     }
+    // A command keeps its own form, whatever its text ends with.
+    const std::string command = "|cat > " + dir.file("piped.pdf");
+    ASSERT_TRUE(os::send_to_printer_port(command.c_str(), data(stream), stream.size()));
+    EXPECT_EQ(test::read_file(dir.file("piped.pdf")), stream);
     EXPECT_FALSE(os::send_to_printer_port(dir.file("missing/report.pdf").c_str(), data(stream), stream.size()));
     EXPECT_FALSE(os::send_to_printer_port(dir.file("missing/report.png").c_str(), data(stream), stream.size()));
 }
