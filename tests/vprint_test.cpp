@@ -85,6 +85,7 @@ struct Printer {
     PrintedForm (*form)();
 };
 const Printer printers[] = {{"epson", epson_form}, {"laserjet", laserjet_form}};
+void PrintTo(const Printer& printer, std::ostream* out) { *out << printer.name; }
 
 const uint8_t* data(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
@@ -309,6 +310,7 @@ std::string printed_text(const vprint::Document& document) {
 struct SequenceCase {
     std::string name, stream, text;
 };
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
 
 class Sequences : public testing::TestWithParam<SequenceCase> {};
 

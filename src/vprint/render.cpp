@@ -3,6 +3,7 @@
 // selectable and the columns stay exact at any pitch.
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +217,10 @@ bool render_print_stream(const uint8_t* bytes, size_t count, const char* output_
     std::string reason;
     const bool ok = format == RenderFormat::pdf ? write_pdf(document, output_path, reason)
                                                 : write_png(document, output_path, reason);
+    // Nothing of cairo's or fontconfig's font caches outlives a print: a
+    // print is rare, and the process stays as clean as before it.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (!ok) set_error(error, error_size, reason);
     return ok;
 }
