@@ -17,6 +17,7 @@
 #include "print/print_report.h"
 #include "report/record.h"
 #include "report/totals.h"
+#include "support/form_screen.h"
 #include "support/headless_program.h"
 #include "vprint/page_model.h"
 #include "vprint/vprint.h"
@@ -411,6 +412,25 @@ TEST(VirtualPrinter, PrinterPortSettingChoosesRenderingByTheNamesEnding) {
     EXPECT_EQ(test::read_file(dir.file("piped.pdf")), stream);
     EXPECT_FALSE(os::send_to_printer_port(dir.file("missing/report.pdf").c_str(), data(stream), stream.size()));
     EXPECT_FALSE(os::send_to_printer_port(dir.file("missing/report.png").c_str(), data(stream), stream.size()));
+}
+
+// The whole program: a typed entry printed from the menu with the printer
+// setting naming a PDF lands there as a page.
+TEST(VirtualPrinter, PrintFromTheMenuToAPdfSetting) {
+    if (!have_tool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    test::FormRun run;
+    const std::string pdf = run.h.dir.file("report.pdf");
+    run.keys().printer_setting = pdf.c_str();
+    test::script(run.keys(), "Jane Doe{E}{T24}89.5{E}{ESC}PPq{F10}");
+    run.run();
+    ASSERT_EQ(run.h.platform.print_jobs, 1);
+    EXPECT_EQ(run.h.platform.bells, 0);  // no "Printer Not Ready"
+    std::string text;
+    ASSERT_TRUE(run_command("pdftotext -layout " + pdf + " -", text, run.h.dir));
+    EXPECT_NE(text.find("Name: Jane Doe"), std::string::npos) << text;
+    const size_t hotel = text.find("Hotel/Motel");
+    ASSERT_NE(hotel, std::string::npos) << text;
+    EXPECT_NE(text.substr(hotel, text.find('\n', hotel) - hotel).find("89.50"), std::string::npos) << text;
 }
 
 TEST(RenderCommand, StatusAndMessages) {
