@@ -31,7 +31,9 @@ constexpr const char* usage_text =
     "Environment:\n"
     "  ROVAT_PRINTER  where Print sends the printer's bytes: unset, the file\n"
     "                 rovat.prn; a path, that file or device; '|command', the\n"
-    "                 command's standard input (e.g. '|lp -o raw')\n"
+    "                 command's standard input (e.g. '|lp -o raw'); a name\n"
+    "                 ending in .pdf or .png, the page as the printer would\n"
+    "                 print it (see rovat-render --help)\n"
     "  ESCDELAY       milliseconds to wait after Escape for a key sequence (50)\n";
 
 }  // namespace

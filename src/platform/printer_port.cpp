@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "vprint/vprint.h"
 
 extern char** environ;
 
@@ -91,6 +92,10 @@ bool write_to_command(const char* command, const uint8_t* bytes, size_t count) {
 }  // namespace
 
 bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count) {
+    // A file named .pdf or .png is the virtual printer: the stream is printed
+    // into it rather than written raw (a |command keeps its own form).
+    if (setting != nullptr && setting[0] != '|' && render_format(setting) != RenderFormat::none)
+        return render_print_stream(bytes, count, setting, nullptr, 0);
     if (setting == nullptr || setting[0] == '\0') return write_to_path("rovat.prn", bytes, count);
     if (setting[0] == '|') return write_to_command(setting + 1, bytes, count);
     return write_to_path(setting, bytes, count);

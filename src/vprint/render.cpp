@@ -1,0 +1,228 @@
+// Draws the page model with cairo: ruling as strokes, blocks as fills, text
+// in runs with every glyph set at its cell, so a PDF keeps its text
+// selectable and the columns stay exact at any pitch.
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "vprint/page_model.h"
+#include "vprint/vprint.h"
+
+namespace rovat {
+
+namespace {
+
+using vprint::Document;
+using vprint::Font;
+using vprint::Glyph;
+using vprint::Page;
+
+constexpr double png_dots_per_inch = 150;
+constexpr const char* face = "DejaVu Sans Mono";
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void select_face(cairo_t* cr, const Font& font) {
+    cairo_select_font_face(cr, face, font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+// The face's advance per unit of size, so that a font matrix can make it
+// exactly one pitch wide.
+double unit_advance(cairo_t* cr, const Font& font) {
+    select_face(cr, font);
+    cairo_set_font_size(cr, 100);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, "M", &extents);
+    return extents.x_advance > 0 ? extents.x_advance / 100 : 0.6;
+}
+
+// Shows glyphs [first, last) of one line and font, each at its own cell.
+void show_run(cairo_t* cr, const Document& document, const Glyph* first, const Glyph* last) {
+    const Font& font = document.fonts[first->font];
+    select_face(cr, font);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, font.pitch / unit_advance(cr, font), font.height);
+    cairo_set_font_matrix(cr, &matrix);
+    std::string text;
+    for (const Glyph* g = first; g != last; ++g) append_utf8(text, g->code);
+    cairo_glyph_t* glyphs = nullptr;
+    int glyph_count = 0;
+    cairo_text_cluster_t* clusters = nullptr;
+    int cluster_count = 0;
+    cairo_text_cluster_flags_t flags{};
+    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+    if (cairo_scaled_font_text_to_glyphs(scaled, first->x, first->y, text.data(), static_cast<int>(text.size()),
+                                         &glyphs, &glyph_count, &clusters, &cluster_count,
+                                         &flags) != CAIRO_STATUS_SUCCESS)
+        return;
+    if (glyph_count == last - first) {
+        for (int k = 0; k < glyph_count; ++k) {
+            glyphs[k].x = first[k].x;
+            glyphs[k].y = first[k].y;
+        }
+    }
+    cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs, glyph_count, clusters,
+                           cluster_count, flags);
+    cairo_glyph_free(glyphs);
+    cairo_text_cluster_free(clusters);
+}
+
+void draw_page(cairo_t* cr, const Document& document, const Page& page) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+
+    for (const auto& fill : page.fills) {
+        cairo_set_source_rgba(cr, 0, 0, 0, fill.ink);
+        cairo_rectangle(cr, fill.x, fill.y, fill.w, fill.h);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    // Square caps close the corners where a horizontal and a vertical stroke meet.
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    for (const auto& rule : page.rules) {
+        cairo_set_line_width(cr, rule.width);
+        cairo_move_to(cr, rule.x0, rule.y0);
+        cairo_line_to(cr, rule.x1, rule.y1);
+        cairo_stroke(cr);
+    }
+    // Runs: consecutive glyphs on one baseline, in one font, one pitch apart.
+    const auto& glyphs = page.glyphs;
+    size_t start = 0;
+    for (size_t i = 1; i <= glyphs.size(); ++i) {
+        const bool ends = i == glyphs.size() || glyphs[i].font != glyphs[start].font ||
+                          glyphs[i].y != glyphs[start].y ||
+                          std::fabs(glyphs[i].x - glyphs[i - 1].x - document.fonts[glyphs[start].font].pitch) > 0.01f;
+        if (ends && start < glyphs.size()) {
+            show_run(cr, document, glyphs.data() + start, glyphs.data() + i);
+            start = i;
+        }
+    }
+}
+
+void set_error(char* error, size_t size, const std::string& text) {
+    if (error == nullptr || size == 0) return;
+    const size_t n = std::min(text.size(), size - 1);
+    text.copy(error, n);
+    error[n] = '\0';
+}
+
+std::string failure(const std::string& path, cairo_status_t status) {
+    return "cannot write " + path + ": " + cairo_status_to_string(status);
+}
+
+bool write_pdf(const Document& document, const std::string& path, std::string& error) {
+    const Page blank{vprint::geometry::letter_width, vprint::geometry::letter_height, {}, {}, {}};
+    const Page& first = document.pages.empty() ? blank : document.pages.front();
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), first.width, first.height);
+    cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "rovat");
+        cairo_t* cr = cairo_create(surface);
+        const size_t pages = std::max<size_t>(1, document.pages.size());
+        for (size_t n = 0; n < pages; ++n) {
+            const Page& page = document.pages.empty() ? blank : document.pages[n];
+            cairo_pdf_surface_set_size(surface, page.width, page.height);
+            draw_page(cr, document, page);
+            cairo_show_page(cr);
+        }
+        status = cairo_status(cr);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    }
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) error = failure(path, status);
+    return status == CAIRO_STATUS_SUCCESS;
+}
+
+// Sheet n (from 1) of a PNG output: the named file, then NAME-2.png, ...
+std::string png_name(const std::string& path, size_t n) {
+    if (n == 1) return path;
+    return path.substr(0, path.size() - 4) + "-" + std::to_string(n) + path.substr(path.size() - 4);
+}
+
+bool write_png(const Document& document, const std::string& path, std::string& error) {
+    const Page blank{vprint::geometry::letter_width, vprint::geometry::letter_height, {}, {}, {}};
+    const size_t pages = std::max<size_t>(1, document.pages.size());
+    const double scale = png_dots_per_inch / 72;
+    for (size_t n = 0; n < pages; ++n) {
+        const Page& page = document.pages.empty() ? blank : document.pages[n];
+        // Letter at 150 dpi is exactly 1275 x 1650; float noise must not add a row.
+        const int w = static_cast<int>(std::ceil(page.width * scale - 1e-3));
+        const int h = static_cast<int>(std::ceil(page.height * scale - 1e-3));
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_scale(cr, scale, scale);
+        draw_page(cr, document, page);
+        cairo_status_t status = cairo_status(cr);
+        cairo_destroy(cr);
+        const std::string name = png_name(path, n + 1);
+        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, name.c_str());
+        cairo_surface_destroy(surface);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            error = failure(name, status);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ends_with(const char* path, const char* ending) {
+    std::string p = path;
+    const std::string e = ending;
+    if (p.size() <= e.size()) return false;
+    std::transform(p.begin(), p.end(), p.begin(), [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
+    return p.compare(p.size() - e.size(), e.size(), e) == 0;
+}
+
+}  // namespace
+
+RenderFormat render_format(const char* path) {
+    if (path == nullptr) return RenderFormat::none;
+    if (ends_with(path, ".pdf")) return RenderFormat::pdf;
+    if (ends_with(path, ".png")) return RenderFormat::png;
+    return RenderFormat::none;
+}
+
+bool render_print_stream(const uint8_t* bytes, size_t count, const char* output_path, char* error,
+                         size_t error_size) {
+    const RenderFormat format = render_format(output_path);
+    if (format == RenderFormat::none) {
+        set_error(error, error_size, std::string(output_path ? output_path : "(none)") +
+                                         ": the output name must end in .pdf or .png");
+        return false;
+    }
+    const vprint::Document document = vprint::lay_out_print_stream(bytes, count);
+    std::string reason;
+    const bool ok = format == RenderFormat::pdf ? write_pdf(document, output_path, reason)
+                                                : write_png(document, output_path, reason);
+    // Nothing of cairo's or fontconfig's font caches outlives a print: a
+    // print is rare, and the process stays as clean as before it.
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (!ok) set_error(error, error_size, reason);
+    return ok;
+}
+
+}  // namespace rovat
