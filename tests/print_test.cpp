@@ -2,6 +2,8 @@
 // cells, the form against its golden copy, and the Print command's files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -400,6 +402,29 @@ TEST_F(PrintCommand, PortFailureShowsMessageAndWaitsForAnyKey) {
     print_report(program);
     EXPECT_EQ(platform.bells, 1);
     EXPECT_EQ(read_file("out.prn").size(), 2u + 79 + 2 + 60 * 134 + 3);
+}
+
+}  // namespace
+}  // namespace rovat
+
+namespace rovat {
+namespace {
+
+// Directory, then Print and Save through the menu keys: the printout and the
+// report go to the chosen directory, rovat.cfg stays where rovat started.
+TEST(PrintFromMenu, AfterDirectoryTheWorkingDirectoryStaysCurrent) {
+    test::FormRun run;
+    const std::string sub = run.h.dir.file("sub");
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    run.h.platform.printer_setting = "";  // rovat.prn in the current directory
+    test::script(run.keys(), "{ESC}FDsub{E}{R}{R}Px{ESC}FSAFTER{E}{ESC}{F10}");
+    run.run();
+    EXPECT_EQ(run.h.platform.print_jobs, 1);
+    EXPECT_TRUE(test::file_exists(sub + "/rovat.prn"));
+    EXPECT_FALSE(test::file_exists(run.h.dir.file("rovat.prn")));
+    EXPECT_EQ(test::read_file(sub + "/AFTER").size(), 1681u);
+    EXPECT_FALSE(test::file_exists(sub + "/rovat.cfg"));
+    EXPECT_TRUE(test::file_exists(run.h.dir.file("rovat.cfg")));
 }
 
 }  // namespace

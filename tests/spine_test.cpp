@@ -229,3 +229,30 @@ TEST(Config, UnreadableFileIsRecreated) {
 
 }  // namespace
 }  // namespace rovat
+
+namespace rovat {
+namespace {
+
+// A start-up directory where nothing can be created: rovat runs on with the
+// creation values in memory and writes nowhere else.
+TEST(Config, UnwritableStartupDirectoryRunsOnInMemory) {
+    test::TempDir parent;
+    const std::string gone = parent.file("gone");
+    ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+    HeadlessPlatform platform;
+    Program program(platform);
+    platform.key('Q').enter();
+    {
+        test::ScopedChdir in(gone);
+        ASSERT_EQ(::rmdir(gone.c_str()), 0);
+        EXPECT_EQ(run_program(program), 0);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program.config), 7),
+              std::string("N\x07\x07\x07\x70\x07" "d", 7));
+    EXPECT_TRUE(platform.finished);
+    EXPECT_FALSE(test::file_exists(parent.file("rovat.cfg")));
+    EXPECT_FALSE(test::file_exists(gone));
+}
+
+}  // namespace
+}  // namespace rovat
