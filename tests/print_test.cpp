@@ -429,3 +429,30 @@ TEST(PrintFromMenu, AfterDirectoryTheWorkingDirectoryStaysCurrent) {
 
 }  // namespace
 }  // namespace rovat
+
+namespace rovat {
+namespace {
+
+// Print from the start-up menu, before any New or Open: the record still
+// holds bytes of value 0, which the screen shows as blanks. A printer drops
+// them, which would pull the rest of each line out of its ruled columns, so
+// they print as blanks too and every line keeps its 132 columns.
+TEST(PrintFromMenu, BeforeAnyReportTheValueCellsPrintBlank) {
+    test::FormRun run(false);
+    test::script(run.keys(), "PPx");
+    run.run();
+    ASSERT_EQ(run.h.platform.print_jobs, 1);
+    const std::string stream = printed(run.h.platform);
+    EXPECT_EQ(stream.find('\0'), std::string::npos);
+    const Page page = parse_stream(stream, false);
+    ASSERT_EQ(page.lines.size(), 60u);
+    check_cells(page, {{1, 7, " " + std::string(25, ' ') + " \xB3"},
+                       {1, 118, "  /  /  "},
+                       {5, 45, "Sun/   "},
+                       {13, 10, ".    /Mile"},
+                       {15, 45, "    .  "},
+                       {38, 122, "     .  "}});
+}
+
+}  // namespace
+}  // namespace rovat

@@ -113,6 +113,10 @@ void build_row(const Program& program, int row, uint8_t* line) {
             write_value(line, value.column + i * value.column_step, value.form, digits, value.slice.length);
         }
     }
+    // A record not yet cleared holds bytes of value 0, blank on the screen; a
+    // printer would drop them and pull the rest of the line out of its columns.
+    for (int c = 0; c < print_columns; ++c)
+        if (line[c] == 0) line[c] = ' ';
 }
 
 // Appends while there is room; the count says how much was written.
