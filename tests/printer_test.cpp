@@ -159,12 +159,33 @@ TEST_F(PrinterPort, DevicesAreWrittenAndFailuresReported) {
     }
     // A FIFO stands for a device: opened for writing as it is.
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
-    auto reader = std::async(std::launch::async, [] { return read_file("fifo"); });
-    EXPECT_TRUE(send("fifo", stream()));
-    // Should the port not have opened it, this frees the reader instead of hanging.
-    ::close(::open("fifo", O_WRONLY | O_NONBLOCK));
-    EXPECT_EQ(reader.get(), stream());
+    {
+        // The read end is open before the print; the stream fits the pipe's buffer.
+        const int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        EXPECT_TRUE(send("fifo", stream()));
+        std::string got(stream().size() + 1, '\0');
+        EXPECT_EQ(::read(reader, got.data(), got.size()), static_cast<ssize_t>(stream().size()));
+        got.resize(stream().size());
+        EXPECT_EQ(got, stream());
+        ::close(reader);
+    }
     EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
+    // No reader: not ready at once, instead of waiting for ever.
+    EXPECT_FALSE(send("fifo", stream()));
+    {
+        // A reader that goes away mid-stream fails the print and leaves this process alive.
+        const int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        auto closer = std::async(std::launch::async, [reader] {
+            char some[16];
+            while (::read(reader, some, sizeof some) <= 0) {
+            }
+            ::close(reader);
+        });
+        EXPECT_FALSE(send("fifo", std::string(1 << 20, 'f')));
+        closer.get();
+    }
 }
 
 TEST_F(PrinterPort, CommandsGetTheStreamAndTheirStatusCounts) {
@@ -181,6 +202,7 @@ TEST_F(PrinterPort, CommandsGetTheStreamAndTheirStatusCounts) {
         {"|cat > got.bin", bytes, true, "got.bin", bytes},
         {"|cat > /dev/null; exit 3", bytes, false},
         {"|no-such-command-for-rovat", bytes, false},
+        {"|", bytes, false},  // no command: nothing printed
         // Stops reading at once: SIGPIPE must not end this process; the status decides.
         {"|exec 0<&-; exit 0", big, true},
         {"|exec 0<&-; exit 1", big, false},

@@ -61,6 +61,19 @@ bool File::open_write(const char* name) {
     return fd_ >= 0;
 }
 
+bool File::open_write_to_reader(const char* name) {
+    close();
+    fd_ = ::open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    // Writes then wait for the reader as any pipe write does.
+    int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close();
+        return false;
+    }
+    return true;
+}
+
 bool File::create(const char* name) {
     close();
     fd_ = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

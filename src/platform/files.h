@@ -16,6 +16,8 @@ public:
     bool open_read(const char* name);
     // Write-only, neither created nor truncated: a printer device.
     bool open_write(const char* name);
+    // A FIFO for writing, failing at once when no process has it open for reading.
+    bool open_write_to_reader(const char* name);
     // Create or truncate, mode 0666 before the umask.
     bool create(const char* name);
     // Bytes read (up to count, fewer only at the end), or -1.

@@ -17,13 +17,36 @@ extern char** environ;
 namespace rovat::os {
 
 namespace {
+// Runs with SIGPIPE ignored: a reader that goes away makes the write fail
+// with EPIPE instead of ending this program.
+class IgnoringSigpipe {
+public:
+    IgnoringSigpipe() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &previous_);
+    }
+    ~IgnoringSigpipe() { ::sigaction(SIGPIPE, &previous_, nullptr); }
+    IgnoringSigpipe(const IgnoringSigpipe&) = delete;
+    IgnoringSigpipe& operator=(const IgnoringSigpipe&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
 // A character device or a FIFO is written as it is; anything else is a file
-// that the stream replaces.
+// that the stream replaces. A FIFO with no reader is a printer that is not
+// ready, not a reason to wait for ever.
 bool write_to_path(const char* path, const uint8_t* bytes, size_t count) {
     struct stat target {};
-    const bool device = ::stat(path, &target) == 0 && (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode));
+    const bool exists = ::stat(path, &target) == 0;
+    const bool fifo = exists && S_ISFIFO(target.st_mode);
+    const bool device = exists && (S_ISCHR(target.st_mode) || fifo);
     File file;
-    if (!(device ? file.open_write(path) : file.create(path))) return false;
+    bool opened = fifo ? file.open_write_to_reader(path) : device ? file.open_write(path) : file.create(path);
+    if (!opened) return false;
+    IgnoringSigpipe quiet;
     return file.write(bytes, count);
 }
 
@@ -65,10 +88,7 @@ bool write_to_command(const char* command, const uint8_t* bytes, size_t count) {
     // A command that stops reading early must not take this program with it:
     // SIGPIPE is ignored while writing and EPIPE ends the writing. The
     // command's exit status decides the outcome.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &previous);
+    IgnoringSigpipe quiet;
     size_t done = 0;
     bool write_failed = false;
     while (done < count) {
@@ -81,7 +101,6 @@ bool write_to_command(const char* command, const uint8_t* bytes, size_t count) {
         done += static_cast<size_t>(n);
     }
     ::close(pipe_ends[1]);
-    ::sigaction(SIGPIPE, &previous, nullptr);
 
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
@@ -97,7 +116,8 @@ bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t coun
     if (setting != nullptr && setting[0] != '|' && render_format(setting) != RenderFormat::none)
         return render_print_stream(bytes, count, setting, nullptr, 0);
     if (setting == nullptr || setting[0] == '\0') return write_to_path("rovat.prn", bytes, count);
-    if (setting[0] == '|') return write_to_command(setting + 1, bytes, count);
+    // An empty command prints nothing, so it cannot count as a print.
+    if (setting[0] == '|') return setting[1] != '\0' && write_to_command(setting + 1, bytes, count);
     return write_to_path(setting, bytes, count);
 }
 
