@@ -270,6 +270,43 @@ TEST(Open, LongNameOpensByItsFullName) {
     EXPECT_EQ(file_name_field(h), name.substr(0, 25));
 }
 
+// The default of Save shows 25 characters, but an opened name longer than
+// that is saved again under its full name, not under its first 25.
+TEST(Open, LongOpenedNameIsSavedAgainUnderItsFullName) {
+    HeadlessProgram h;
+    const std::string name = "travel-report-2024-week-12", prefix = "travel-report-2024-week-1";
+    test::write_file(h.dir.file(name), sample_report('L'));
+    test::write_file(h.dir.file(prefix), sample_report('P'));
+    test::write_file(h.dir.file("rovat.cfg"), color_config);
+    const auto before = names_in(h.dir.path());
+    KeyTrace trace(h);
+    open_old(h).platform.extended(scan::right).enter();  // the second name
+    h.platform.text("Zed").enter();                       // a change on page 1
+    h.platform.escape().enter().key('s');
+    const size_t box = KeyTrace::next(h);
+    h.platform.enter();  // Save with the default
+    const size_t after = KeyTrace::next(h);
+    h.run();
+    ASSERT_TRUE(trace.has(after));
+    EXPECT_EQ(trace.text(box, 13, 27, 25), prefix);
+    std::string changed = sample_report('L');
+    changed.replace(0, 25, padded("Zed", 25));
+    EXPECT_EQ(test::read_file(h.dir.file(name)), changed);
+    EXPECT_EQ(test::read_file(h.dir.file(prefix)), sample_report('P'));
+    EXPECT_EQ(names_in(h.dir.path()), before);
+
+    // A name typed afterwards is the default from then on.
+    HeadlessProgram g;
+    test::write_file(g.dir.file(name), sample_report('L'));
+    open_old(g).platform.enter();
+    g.platform.escape().enter().key('s').text("short").enter();
+    g.platform.enter().enter();  // Save again with the default
+    g.run();
+    EXPECT_EQ(test::read_file(g.dir.file("short")), sample_report('L'));
+    EXPECT_EQ(file_name_field(g), padded("short", 25));
+    EXPECT_EQ(names_in(g.dir.path()), (std::vector<std::string>{"rovat.cfg", "short", name}));
+}
+
 TEST(Open, VanishedFileIsNotFoundAndItsNameBecomesTheDefault) {
     HeadlessProgram h;
     test::write_file(h.dir.file("gone"), sample_report('G'));

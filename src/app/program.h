@@ -15,6 +15,7 @@ namespace rovat {
 
 inline constexpr int report_name_size = 100;
 inline constexpr int report_file_name_size = 25;
+inline constexpr int long_file_name_size = 256;  // a native name and its NUL
 
 struct Program {
     explicit Program(Platform& p) : platform(p), screen(p, config) {
@@ -32,6 +33,9 @@ struct Program {
     AppState state;
     uint8_t report_name[report_name_size];          // the content of rovat.nam
     char report_file_name[report_file_name_size];  // Save's default, blank-padded
+    // An opened name too long for report_file_name, which then shows its
+    // start: Save's default is this whole name. Empty otherwise.
+    char long_file_name[long_file_name_size] = {};
 };
 
 // Thrown by the menu's New and a successful Open: the page cycle catches it

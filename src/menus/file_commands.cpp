@@ -160,6 +160,12 @@ void open_report(Program& program) {
     const char* name = nullptr;
     if (!choose_report_file(program, list, name)) return;
     pad_into(program.report_file_name, report_file_name_size, name);
+    // Saving a long name again under its first 25 characters would write,
+    // or replace, another file.
+    if (std::strlen(name) > report_file_name_size && std::strlen(name) < long_file_name_size)
+        std::strcpy(program.long_file_name, name);
+    else
+        program.long_file_name[0] = '\0';
     if (name[0] == '\0' || !read_report_file(program.record, name)) {
         beep(screen);
         message_box(screen, file_not_found);
@@ -179,12 +185,15 @@ void save_report(Program& program) {
     line.maximum = 25;
     read_line(screen, line);
 
-    char name[report_file_name_size + 1];
+    char name[long_file_name_size];
     if (line.count > 0)
         trim_into(name, reinterpret_cast<const char*>(line.text), line.count);
+    else if (program.long_file_name[0] != '\0')
+        std::strcpy(name, program.long_file_name);
     else
         trim_into(name, program.report_file_name, report_file_name_size);
     if (name[0] != '\0' && write_report_file(program.record, name)) {
+        if (line.count > 0) program.long_file_name[0] = '\0';  // a typed name is whole
         pad_into(program.report_file_name, report_file_name_size, name);
     } else {
         // The old file is still whole and the default name stays as it was.
