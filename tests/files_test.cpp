@@ -582,6 +582,39 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"EmptyLine", [](const Places&) { return ""; }, [](const Places& p) { return p.start; }}),
     test::case_name);
 
+// Names are typed and shown in code page 437 and are UTF-8 on disk.
+TEST(FileNames, TypedAndListedNamesAreUtf8OnDisk) {
+    // The same names in code page 437: ü is 0x81, ß 0xE1.
+    const std::string grusse = "Gr\x81\xE1" "e", muller = "M\x81ller", fur = "f\x81r";
+    HeadlessProgram h;
+    test::write_file(h.dir.file("rovat.cfg"), color_config);
+    test::write_file(h.dir.file("Grüße"), sample_report('G'));
+    test::write_file(h.dir.file("日本"), sample_report('J'));
+    ASSERT_EQ(::mkdir(h.dir.file("für").c_str(), 0755), 0);
+    set_record(h, sample_report('M'));
+    KeyTrace trace(h);
+    h.platform.enter().key('s').text(muller).enter();
+    h.platform.key('o');
+    const size_t list = KeyTrace::next(h);
+    h.platform.enter();                      // Grüße, the first name
+    h.platform.escape().enter().key('s');
+    const size_t save_box = KeyTrace::next(h);
+    h.platform.enter();                      // saved again under its own name
+    h.platform.key('d').text(fur).enter();
+    h.platform.key('d');
+    const size_t directory_box = KeyTrace::next(h);
+    h.platform.enter();
+    h.run();
+    ASSERT_TRUE(trace.has(directory_box + 1));
+    EXPECT_EQ(test::read_file(h.dir.file("Müller")), sample_report('M'));
+    EXPECT_EQ(trace.text(list, 7, 20, 41), padded(grusse, 14) + padded(muller, 14) + padded("??", 13));
+    EXPECT_EQ(trace.text(save_box, 13, 27, 25), padded(grusse, 25));
+    EXPECT_EQ(test::read_file(h.dir.file("Grüße")), sample_report('G'));
+    EXPECT_EQ(names_in(h.dir.path()), (std::vector<std::string>{"Grüße", "Müller", "für", "rovat.cfg", "日本"}));
+    EXPECT_EQ(trace.text(directory_box, 13, 6, 67), padded(canonical(h.dir.path()) + "/" + fur, 67));
+    EXPECT_STREQ(h.program.state.working_directory.path, canonical(h.dir.file("für")).c_str());
+}
+
 class DirectoryNotFound : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DirectoryNotFound, AsksAgainBelowTheMessage) {

@@ -33,9 +33,10 @@ struct Program {
     AppState state;
     uint8_t report_name[report_name_size];          // the content of rovat.nam
     char report_file_name[report_file_name_size];  // Save's default, blank-padded
-    // An opened name too long for report_file_name, which then shows its
-    // start: Save's default is this whole name. Empty otherwise.
-    char long_file_name[long_file_name_size] = {};
+    // The native name that Open chose, which report_file_name shows as far
+    // as it can (its first 25 characters, in code page 437): Save's default
+    // until a name is typed. Empty otherwise.
+    char opened_file_name[long_file_name_size] = {};
 };
 
 // Thrown by the menu's New and a successful Open: the page cycle catches it

@@ -45,19 +45,12 @@ void trim_into(char* out, const char* field, int width) {
 }
 
 void show_cell_name(Screen& screen, int row, int column, const os::DirectoryEntry* entry) {
-    char cell[cell_width];
+    uint8_t cell[cell_width];
     std::memset(cell, ' ', sizeof cell);
-    if (entry != nullptr) {
-        size_t length = std::strlen(entry->name);
-        if (length <= cell_width) {
-            std::memcpy(cell, entry->name, length);
-        } else {
-            // Too long for the cell: its start and a mark; choosing it still
-            // opens the file by its full name.
-            std::memcpy(cell, entry->name, cell_width - 1);
-            cell[cell_width - 1] = '~';
-        }
-    }
+    // Too long for the cell: its start and a mark; choosing it still opens
+    // the file by its full name.
+    if (entry != nullptr && os::cp437_from_native(entry->name, cell, cell_width) > cell_width)
+        cell[cell_width - 1] = '~';
     screen.put_text(cell, row, column, cell_width);
 }
 
@@ -159,13 +152,13 @@ void open_report(Program& program) {
     FileList list;
     const char* name = nullptr;
     if (!choose_report_file(program, list, name)) return;
-    pad_into(program.report_file_name, report_file_name_size, name);
-    // Saving a long name again under its first 25 characters would write,
-    // or replace, another file.
-    if (std::strlen(name) > report_file_name_size && std::strlen(name) < long_file_name_size)
-        std::strcpy(program.long_file_name, name);
-    else
-        program.long_file_name[0] = '\0';
+    // Save's default shows what fits of the name, but saves under the whole
+    // of it: its first 25 characters could name, and replace, another file.
+    std::memset(program.report_file_name, ' ', report_file_name_size);
+    os::cp437_from_native(name, reinterpret_cast<uint8_t*>(program.report_file_name), report_file_name_size);
+    const size_t length = std::strlen(name) < sizeof program.opened_file_name ? std::strlen(name) : 0;
+    std::memcpy(program.opened_file_name, name, length);
+    program.opened_file_name[length] = '\0';
     if (name[0] == '\0' || !read_report_file(program.record, name)) {
         beep(screen);
         message_box(screen, file_not_found);
@@ -185,16 +178,25 @@ void save_report(Program& program) {
     line.maximum = 25;
     read_line(screen, line);
 
+    char typed[report_file_name_size + 1];
     char name[long_file_name_size];
-    if (line.count > 0)
-        trim_into(name, reinterpret_cast<const char*>(line.text), line.count);
-    else if (program.long_file_name[0] != '\0')
-        std::strcpy(name, program.long_file_name);
-    else
-        trim_into(name, program.report_file_name, report_file_name_size);
-    if (name[0] != '\0' && write_report_file(program.record, name)) {
-        if (line.count > 0) program.long_file_name[0] = '\0';  // a typed name is whole
-        pad_into(program.report_file_name, report_file_name_size, name);
+    bool named = true;
+    if (line.count > 0) {
+        trim_into(typed, reinterpret_cast<const char*>(line.text), line.count);
+        named = os::native_from_cp437(reinterpret_cast<const uint8_t*>(typed), static_cast<int>(std::strlen(typed)),
+                                      name, sizeof name);
+    } else if (program.opened_file_name[0] != '\0') {
+        std::strcpy(name, program.opened_file_name);
+    } else {
+        trim_into(typed, program.report_file_name, report_file_name_size);
+        named = os::native_from_cp437(reinterpret_cast<const uint8_t*>(typed), static_cast<int>(std::strlen(typed)),
+                                      name, sizeof name);
+    }
+    if (named && name[0] != '\0' && write_report_file(program.record, name)) {
+        if (line.count > 0) {
+            pad_into(program.report_file_name, report_file_name_size, typed);
+            program.opened_file_name[0] = '\0';
+        }
     } else {
         // The old file is still whole and the default name stays as it was.
         beep(screen);
@@ -207,9 +209,8 @@ void save_report(Program& program) {
 }
 
 bool typed_directory_path(const uint8_t* text, int count, char* path, size_t size) {
-    char line[256];
-    std::memcpy(line, text, static_cast<size_t>(count));
-    line[count] = '\0';
+    char line[PATH_MAX];
+    if (!os::native_from_cp437(text, count, line, sizeof line)) return false;
     const bool letter = upper(line[0]) >= 'A' && upper(line[0]) <= 'Z';
     if (count == 1 && letter) {
         // A drive letter alone names the root of that drive.
@@ -239,9 +240,11 @@ void change_directory(Program& program) {
     for (;;) {
         char current[PATH_MAX];
         if (!os::current_directory(current, sizeof current)) current[0] = '\0';
-        char shown[67];
-        pad_into(shown, sizeof shown, current);
-        show_prompt_box(screen, PromptLayout::directory, "Enter New Directory:     ", shown);
+        uint8_t shown[67];
+        std::memset(shown, ' ', sizeof shown);
+        os::cp437_from_native(current, shown, sizeof shown);
+        show_prompt_box(screen, PromptLayout::directory, "Enter New Directory:     ",
+                        reinterpret_cast<const char*>(shown));
         LineBuffer line{};
         line.maximum = 25;
         read_line(screen, line);

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "vprint/cp437.h"
+
 namespace rovat::os {
 
 namespace {
@@ -150,6 +152,62 @@ bool expand_home(const char* path, char* out, size_t size) {
     int n = tilde && home[0] != '\0' ? std::snprintf(out, size, "%s%s", home, path + 1)
                                       : std::snprintf(out, size, "%s", path);
     return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+bool native_from_cp437(const uint8_t* text, int count, char* out, size_t size) {
+    size_t n = 0;
+    for (int i = 0; i < count; ++i) {
+        // Only printable characters can be typed; anything else becomes '?'.
+        const char32_t glyph = vprint::cp437_to_unicode(text[i]);
+        const char32_t c = glyph != 0 ? glyph : U'?';
+        char bytes[3];
+        size_t length = 0;
+        if (c < 0x80) {
+            bytes[length++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes[length++] = static_cast<char>(0xC0 | (c >> 6));
+            bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes[length++] = static_cast<char>(0xE0 | (c >> 12));
+            bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        if (n + length >= size) return false;
+        std::memcpy(out + n, bytes, length);
+        n += length;
+    }
+    out[n] = '\0';
+    return true;
+}
+
+int cp437_from_native(const char* name, uint8_t* out, int width) {
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    int count = 0;
+    while (*p != 0) {
+        // One UTF-8 sequence; a byte that starts none stands for itself as '?'.
+        int length = *p < 0x80 ? 1 : (*p & 0xE0) == 0xC0 ? 2 : (*p & 0xF0) == 0xE0 ? 3 : (*p & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t c = length == 1 ? *p : length == 2 ? (*p & 0x1Fu) : length == 3 ? (*p & 0x0Fu) : (*p & 0x07u);
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                length = 0;
+                break;
+            }
+            c = (c << 6) | (p[i] & 0x3Fu);
+        }
+        int code = '?';
+        if (length == 0) {
+            length = 1;
+        } else if (c >= 0x20 && c < 0x7F) {
+            code = static_cast<int>(c);
+        } else {
+            for (int byte = 0x80; byte <= 0xFF; ++byte)
+                if (vprint::cp437_to_unicode(static_cast<uint8_t>(byte)) == c) code = byte;
+        }
+        if (count < width) out[count] = static_cast<uint8_t>(code);
+        ++count;
+        p += length;
+    }
+    return count;
 }
 
 int search_directory(DirectoryEntry* entries, int capacity, EntryFilter keep) {

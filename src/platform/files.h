@@ -50,6 +50,14 @@ const char* home_directory();
 // directory; false when the result does not fit in size.
 bool expand_home(const char* path, char* out, size_t size);
 
+// Names are code page 437 on the screen and UTF-8 in the file system.
+// A typed name as a native one; false when it does not fit in size.
+bool native_from_cp437(const uint8_t* text, int count, char* out, size_t size);
+// A native name as code page 437 characters, '?' for what code page 437
+// cannot hold; writes at most width of them and returns how many the whole
+// name has.
+int cp437_from_native(const char* name, uint8_t* out, int width);
+
 // One regular file of the current directory.
 inline constexpr int file_name_max = 255;
 struct DirectoryEntry {
