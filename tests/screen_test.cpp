@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "support/headless_program.h"
 #include "screen/prompts.h"
@@ -167,6 +168,47 @@ TEST_F(ScreenTest, BackspaceAndEscapeBlankTheEchoCells) {
     read_line(screen, line);
     EXPECT_EQ(line.count, 0);
     for (int c = 6; c < 10; ++c) EXPECT_TRUE(ch(13, c) == ' ' || ch(13, c) == 0) << c;
+}
+
+}  // namespace
+}  // namespace rovat
+
+namespace rovat {
+namespace {
+
+// Typing over a shown value replaces it whole; an empty line shows it again.
+TEST(ReadLineOverAValue, TypedTextReplacesTheShownValue) {
+    HeadlessPlatform platform;
+    Program program(platform);
+    program.config = creation_config;
+    Screen& screen = program.screen;
+    screen.clear_screen();
+    const std::string value = "WEEK12.EXP               ";
+    screen.put_text(value.data(), 13, 27, 25);
+    screen.set_cursor(13, 27);
+    std::vector<std::string> seen;
+    platform.before_key = [&](size_t) {
+        std::string cells;
+        for (int c = 27; c < 52; ++c) cells += static_cast<char>(screen.cell(13, c).character);
+        seen.push_back(cells);
+    };
+    platform.text("NEW1");
+    for (int i = 0; i < 4; ++i) platform.key(8, scan::backspace);
+    platform.text("X").escape().text("AB").enter();
+    LineBuffer line{};
+    line.maximum = 25;
+    line.shown = 25;
+    read_line(screen, line);
+    ASSERT_EQ(seen.size(), 13u);
+    EXPECT_EQ(seen[9], "X" + std::string(24, ' '));
+    EXPECT_EQ(seen[0], value);
+    EXPECT_EQ(seen[4], "NEW1" + std::string(21, ' '));
+    EXPECT_EQ(seen[8], value);   // backspaced to empty: the value again
+    EXPECT_EQ(seen[10], value);  // Escape: the value again
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(line.text), line.count), "AB");
+    std::string last;
+    for (int c = 27; c < 52; ++c) last += static_cast<char>(screen.cell(13, c).character);
+    EXPECT_EQ(last, "AB" + std::string(23, ' '));
 }
 
 }  // namespace

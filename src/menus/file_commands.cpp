@@ -176,6 +176,7 @@ void save_report(Program& program) {
     show_prompt_box(screen, PromptLayout::file_name, "Enter Filename to save:  ", program.report_file_name);
     LineBuffer line{};
     line.maximum = 25;
+    line.shown = report_file_name_size;
     read_line(screen, line);
 
     char typed[report_file_name_size + 1];
@@ -247,6 +248,7 @@ void change_directory(Program& program) {
                         reinterpret_cast<const char*>(shown));
         LineBuffer line{};
         line.maximum = 25;
+        line.shown = sizeof shown;
         read_line(screen, line);
         if (line.count == 0) break;
         char path[PATH_MAX];

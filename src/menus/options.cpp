@@ -81,6 +81,7 @@ void edit_report_title_name(Program& program) {
     screen.put_text(program.report_name, 11, 21, title_name_size);
     LineBuffer line{};
     line.maximum = title_name_size;
+    line.shown = title_name_size;
     read_line(screen, line);
     if (line.count > 0) {
         std::memset(program.report_name, ' ', title_name_size);

@@ -21,11 +21,17 @@ Key wait_key(Screen& screen) {
 void read_line(Screen& screen, LineBuffer& line) {
     const int start_row = screen.cursor_row(), start_column = screen.cursor_column();
     const int limit = line.maximum > 0 ? line.maximum - 1 : 0;
+    const int shown = line.shown;
+    uint8_t value[256];
+    for (int i = 0; i < shown; ++i) value[i] = screen.cell(start_row, start_column + i).character;
     int count = 0;
     auto place = [&](int n) {
         int index = start_row * screen_columns + start_column + n;
         if (index >= screen_cells) index = screen_cells - 1;
         screen.set_cursor(index / screen_columns, index % screen_columns);
+    };
+    auto show_value_again = [&] {
+        if (shown > 0) screen.put_text(value, start_row, start_column, shown);
     };
     for (;;) {
         Key key = wait_key(screen);
@@ -35,6 +41,7 @@ void read_line(Screen& screen, LineBuffer& line) {
                 --count;
                 place(count);
                 screen.fill_characters(screen.cursor_row(), screen.cursor_column(), 1, ' ');
+                if (count == 0) show_value_again();
             }
             continue;
         }
@@ -42,6 +49,7 @@ void read_line(Screen& screen, LineBuffer& line) {
             place(0);
             if (count > 0) screen.fill_characters(start_row, start_column, count, ' ');
             count = 0;
+            show_value_again();
             continue;
         }
         if (key.character == 0 || key.character < 32) continue;  // non-printing keys
@@ -49,6 +57,7 @@ void read_line(Screen& screen, LineBuffer& line) {
             beep(screen);
             continue;
         }
+        if (count == 0 && shown > 0) screen.fill_characters(start_row, start_column, shown, ' ');
         screen.put_text(&key.character, screen.cursor_row(), screen.cursor_column(), 1);
         line.text[count++] = key.character;
         place(count);

@@ -12,11 +12,15 @@ void beep(Screen& screen);
 Key wait_key(Screen& screen);
 
 // The platform's buffered-input format: byte 0 the maximum (with the closing
-// CR), byte 1 the count typed, then the characters and a CR.
+// CR), byte 1 the count typed, then the characters and a CR. shown is the
+// width of the current value shown from the cursor (0 for none): it stays
+// visible while the line is empty and gives way to the typed text, so the
+// screen never shows a mix of the two.
 struct LineBuffer {
     uint8_t maximum;
     uint8_t count;
     uint8_t text[256];
+    uint8_t shown = 0;
 };
 void read_line(Screen& screen, LineBuffer& line);
 
