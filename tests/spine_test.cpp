@@ -256,3 +256,31 @@ TEST(Config, UnwritableStartupDirectoryRunsOnInMemory) {
 
 }  // namespace
 }  // namespace rovat
+
+namespace rovat {
+namespace {
+
+// The working directory is kept by a handle: renamed while rovat runs, it
+// is still where rovat comes back to after Color, and where Save writes.
+TEST(WorkingDirectory, RenamedWhileRunningIsStillComeBackTo) {
+    HeadlessProgram h;
+    const std::string sub = h.dir.file("sub"), moved = h.dir.file("moved");
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    h.platform.key('F').key('N').escape();
+    h.platform.key('F').key('D').text("sub").enter().escape();
+    const size_t rename_at = h.platform.script.size();
+    h.platform.escape().key('O').key('C');
+    h.platform.escape().key('F').key('S').text("AFTER").enter().escape();
+    h.platform.before_key = [&](size_t n) {
+        if (n == rename_at) {
+            ASSERT_EQ(::rename(sub.c_str(), moved.c_str()), 0);
+        }
+    };
+    h.run();
+    EXPECT_EQ(test::read_file(moved + "/AFTER").size(), 1681u);
+    EXPECT_FALSE(test::file_exists(h.dir.file("AFTER")));
+    EXPECT_EQ(h.program.config.color_scheme, 'Y');  // Color did run
+}
+
+}  // namespace
+}  // namespace rovat

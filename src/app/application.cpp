@@ -78,17 +78,21 @@ int run(Program& program) {
     }
 }
 
+void close_handles(Program& program) {
+    os::close_directory_handle(program.state.startup_handle);
+    os::close_directory_handle(program.state.working_handle);
+    program.state.startup_handle = program.state.working_handle = -1;
+}
+
 }  // namespace
 
 int run_program(Program& program) {
     try {
         int status = run(program);
-        os::close_directory_handle(program.state.startup_handle);
-        program.state.startup_handle = -1;
+        close_handles(program);
         return status;
     } catch (const ProgramEnd& end) {
-        os::close_directory_handle(program.state.startup_handle);
-        program.state.startup_handle = -1;
+        close_handles(program);
         return end.status;
     }
 }

@@ -26,7 +26,14 @@ void enter_startup_directory(Program& program) {
     enter(program.state.startup_directory);
 }
 
+void capture_working_directory(Program& program) {
+    capture_current_directory(program.state.working_directory);
+    os::close_directory_handle(program.state.working_handle);
+    program.state.working_handle = os::open_directory_handle(".");
+}
+
 void return_to_working_directory(Program& program) {
+    if (os::change_to_directory_handle(program.state.working_handle)) return;
     const DirectoryRecord& working = program.state.working_directory;
     if (working.drive == 0) {
         // Before the first Directory command the start-up directory is the working one.

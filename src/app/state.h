@@ -24,6 +24,9 @@ struct AppState {
     // A handle on the start-up directory, so rovat.cfg and rovat.nam stay
     // there even when the directory is renamed; -1 when it could not be kept.
     int startup_handle = -1;
+    // The same for the directory chosen with Directory, so that coming back
+    // from the start-up directory finds it even when it has been renamed.
+    int working_handle = -1;
     uint8_t current_page = 0;
     char day_window = 'm';
     bool quit_requested = false;
@@ -37,5 +40,7 @@ void enter_startup_directory(Program& program);
 void return_to_working_directory(Program& program);
 // Fills a record from the current directory (drive C:).
 void capture_current_directory(DirectoryRecord& record);
+// After Directory: the current directory becomes the working directory.
+void capture_working_directory(Program& program);
 
 }  // namespace rovat

@@ -92,7 +92,7 @@ After run_command(Program& program, MenuState& state, Command command) {
             return After::stay;
         case Command::directory:
             change_directory(program);
-            capture_current_directory(program.state.working_directory);
+            capture_working_directory(program);
             state = {files_title, 0};
             return After::stay;
         case Command::color:
