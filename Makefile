@@ -5,11 +5,12 @@
 # make install / make uninstall   PREFIX (/usr/local) and DESTDIR honoured
 # make test-sanitize   every test under ASan and UBSan, in build-sanitize/
 # make fuzz    each libFuzzer target for FUZZ_SECONDS, in build-fuzz/
+# make bench-terminal   what a keystroke costs on the terminal, beside sc and nano (part of make bench)
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test bench deps clean install uninstall test-sanitize fuzz
+.PHONY: all run test bench bench-terminal deps clean install uninstall test-sanitize fuzz
 
 all: $(BUILD)/rovat
 
@@ -31,6 +32,7 @@ bench:
 	cmake -S . -B build-bench -DROVAT_BENCH=ON -DROVAT_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build-bench -j$(JOBS) --target rovat_bench
 	build-bench/bench/rovat_bench
+	@$(MAKE) --no-print-directory bench-terminal
 
 clean:
 	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD) $(FUZZ_BUILD)
@@ -65,5 +67,10 @@ fuzz:
 	  ( cd $(FUZZ_BUILD)/artifacts/$$t && ../../fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	      -artifact_prefix=./ ../../corpus/$$t $(CURDIR)/fuzz/corpus/$$t ) || exit 1; \
 	done
+
+bench-terminal: $(BUILD)/rovat
+	@scripts/deps.sh bench
+	python3 bench/keystroke_cost.py $(BUILD)/rovat --rounds $(BENCH_ROUNDS)
+BENCH_ROUNDS ?= 5
 
 FORCE:
