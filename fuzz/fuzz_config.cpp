@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rovat::fuzz::CheckingPlatform platform;
     platform.text("FN").text("12").enter().extended(rovat::scan::f1).key('x');
     platform.escape().text("OC").extended(rovat::scan::f10).escape().text("QQ");
-    if (rovat::run_application(platform) != 0) __builtin_trap();
+    if (platform.run() != 0) __builtin_trap();
 
     // What Color leaves: the other scheme in bytes 0-5, bytes 6-24 as read
     // (the built-in values where the file was shorter), any tail untouched.

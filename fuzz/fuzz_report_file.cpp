@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rovat::fuzz::write_file("rovat.cfg", config, sizeof config);
         rovat::fuzz::CheckingPlatform platform;
         script_open_show_print(platform);
-        rovat::run_application(platform);
+        platform.run();
         if (platform.print_jobs != 1 || platform.printed.empty()) __builtin_trap();
     }
     return 0;

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rovat::fuzz::enter_clean_scratch_directory();
     rovat::fuzz::CheckingPlatform platform;
     for (size_t i = 0; i < size; ++i) platform.script.push_back(rovat::fuzz::key_for_byte(data[i]));
-    const int status = rovat::run_application(platform);
+    const int status = platform.run();
     if (status != 0 && status != rovat::HeadlessPlatform::script_end_status) __builtin_trap();
     if (platform.checks == 0) __builtin_trap();  // the program never showed a screen
     return 0;

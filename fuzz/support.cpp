@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "report/record.h"
 
@@ -137,20 +138,12 @@ void check_totals(const ReportRecord& record, const ReportTotals& totals) {
            negative ? ((advances % m8 - expenses % m8) % m8 + m8) % m8 : 0, 8);
 }
 
-CheckingPlatform::CheckingPlatform() {
-    // run_application owns its Program; the buffer presented is that
-    // Program's screen, so the Program is found from the buffer's address.
-    const Program probe(*this);
-    video_offset_ = reinterpret_cast<const char*>(&probe.screen.video) - reinterpret_cast<const char*>(&probe);
-}
-
-const Program* CheckingPlatform::program_of(const VideoBuffer& video) const {
-    const auto* program = reinterpret_cast<const Program*>(reinterpret_cast<const char*>(&video) - video_offset_);
-    if (&program->platform != this) {
-        std::fprintf(stderr, "fuzz: presented buffer is not the program's screen\n");
-        std::abort();
-    }
-    return program;
+int CheckingPlatform::run() {
+    auto program = std::make_unique<Program>(*this);
+    program_ = program.get();
+    const int status = run_program(*program);
+    program_ = nullptr;
+    return status;
 }
 
 void CheckingPlatform::present(const VideoBuffer& video, int cursor_row, int cursor_col) {
@@ -159,9 +152,12 @@ void CheckingPlatform::present(const VideoBuffer& video, int cursor_row, int cur
         std::fprintf(stderr, "fuzz: cursor at %d,%d\n", cursor_row, cursor_col);
         std::abort();
     }
-    const Program* program = program_of(video);
-    if (program->state.current_page > 3) std::abort();
-    if (program->state.current_page != 0) check_totals(program->record, program->totals);
+    if (&video != &program_->screen.video) {
+        std::fprintf(stderr, "fuzz: presented buffer is not the program's screen\n");
+        std::abort();
+    }
+    if (program_->state.current_page > 3) std::abort();
+    if (program_->state.current_page != 0) check_totals(program_->record, program_->totals);
     ++checks;
 }
 

@@ -31,14 +31,14 @@ void check_totals(const ReportRecord& record, const ReportTotals& totals);
 // an empty line and a file name loses its slashes.
 class CheckingPlatform : public HeadlessPlatform {
 public:
-    CheckingPlatform();
     void present(const VideoBuffer& video, int cursor_row, int cursor_col) override;
     Key read_key() override;
+    // The whole program on this platform, as run_application runs it.
+    int run();
     long checks = 0;
 
 private:
-    const Program* program_of(const VideoBuffer& video) const;
-    std::ptrdiff_t video_offset_;
+    const Program* program_ = nullptr;
 };
 
 }  // namespace rovat::fuzz
