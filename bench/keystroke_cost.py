@@ -162,7 +162,7 @@ def rovat_script():
     return [
         ('start', 'start-up', []),
         (None, 'open-New', ['F', 'N']),
-        (None, 'to an amount', ['tab'] * 6),
+        (None, 'to Monday hotel', ['tab'] * 25),
         ('digit', 'one digit typed', ['7']),
         ('enter', 'Enter on the amount', ['enter']),
         ('downs', 'ten Downs', ['down'] * 10),
