@@ -104,6 +104,8 @@ struct PrinterCase {
     bool fails;
 };
 
+void PrintTo(const PrinterCase& c, std::ostream* os) { *os << c.name; }
+
 class PrinterPort : public ::testing::TestWithParam<PrinterCase> {};
 
 TEST_P(PrinterPort, FailureShowsPrinterNotReadyAndTheProgramGoesOn) {
@@ -270,6 +272,8 @@ struct SignalCase {
     int number;
     bool restores;  // a hung-up terminal is not written to
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalFromOutside : public RealTerminal, public ::testing::WithParamInterface<SignalCase> {};
 
