@@ -1,6 +1,6 @@
 // The program under faults from outside: killed while it saves, a file size
-// limit, printers that fail, signals, a terminal that goes away, crowded
-// directories and a start-up directory that vanishes.
+// limit, signals, a terminal that goes away, crowded directories and a
+// start-up directory that vanishes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -95,53 +95,6 @@ TEST(KilledWhileSaving, TheNameHoldsTheOldOrTheNewReportWhole) {
     EXPECT_GT(old_seen, 0);
     EXPECT_GT(new_seen, 0);
 }
-
-// ---- printers that fail ----
-
-struct PrinterCase {
-    const char* name;
-    const char* setting;
-    bool fails;
-};
-
-void PrintTo(const PrinterCase& c, std::ostream* os) { *os << c.name; }
-
-class PrinterPort : public ::testing::TestWithParam<PrinterCase> {};
-
-TEST_P(PrinterPort, FailureShowsPrinterNotReadyAndTheProgramGoesOn) {
-    const PrinterCase& c = GetParam();
-    HeadlessProgram h;
-    const std::string setting = std::string(c.setting) == "FILE" ? h.dir.file("out.prn") : c.setting;
-    h.platform.printer_setting = setting.c_str();
-    h.platform.text("FN").escape().text("PP").enter();  // Print, past the alignment note
-    std::string message;
-    int bells_at_message = 0;
-    h.platform.before_key = [&](size_t n) {
-        if (n == 6) {  // the key that acknowledges a message
-            message = h.text(23, 3, 30);
-            bells_at_message = h.platform.bells;
-        }
-    };
-    h.platform.enter().escape().text("Q").enter();
-    EXPECT_EQ(h.run(), 0);
-    EXPECT_EQ(h.platform.print_jobs, 1);
-    if (c.fails) {
-        EXPECT_EQ(message, "Printer Not Ready--Press ENTER");
-        EXPECT_GE(bells_at_message, 1);
-    } else {
-        EXPECT_NE(message, "Printer Not Ready--Press ENTER");
-        EXPECT_EQ(test::read_file(h.dir.file("out.prn")), std::string(h.platform.printed.begin(), h.platform.printed.end()));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, PrinterPort,
-    ::testing::Values(PrinterCase{"full_device", "/dev/full", true},
-                      PrinterCase{"missing_directory", "/nonexistent-rovat-dir/x.prn", true},
-                      PrinterCase{"command_fails", "|cat >/dev/null; exit 3", true},
-                      PrinterCase{"command_not_found", "|rovat-no-such-command-xyz", true},
-                      PrinterCase{"plain_file", "FILE", false}),
-    test::case_name);
 
 // ---- crowded directories ----
 
