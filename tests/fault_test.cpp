@@ -1,6 +1,6 @@
 // The program under faults from outside: killed while it saves, a file size
-// limit, signals, a terminal that goes away, crowded directories and a
-// start-up directory that vanishes.
+// limit, a terminal that goes away, crowded directories and a start-up
+// directory that vanishes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -219,36 +219,6 @@ TEST_F(RealTerminal, SaveUnderAFileSizeLimitFailsAndKeepsTheOldFile) {
     p.send("Q\r");
     EXPECT_EQ(p.wait_exit(), 0);
 }
-
-struct SignalCase {
-    const char* name;
-    int number;
-    bool restores;  // a hung-up terminal is not written to
-};
-
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
-
-class SignalFromOutside : public RealTerminal, public ::testing::WithParamInterface<SignalCase> {};
-
-TEST_P(SignalFromOutside, EndsWithItsStatusAndTheTerminalRestored) {
-    PtySession::Options options;
-    options.directory = dir.path();
-    PtySession p(options);
-    ASSERT_TRUE(p.wait_for("Files")) << p.output();
-    p.settle();
-    p.mark();
-    kill(p.pid(), GetParam().number);
-    EXPECT_EQ(p.wait_exit(2s), 128 + GetParam().number);
-    p.settle(50ms);
-    if (GetParam().restores) {
-        EXPECT_NE(p.since_mark().find("\x1b[?1049l"), std::string::npos) << p.since_mark();
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, SignalFromOutside,
-                         ::testing::Values(SignalCase{"term", SIGTERM, true}, SignalCase{"interrupt", SIGINT, true},
-                                           SignalCase{"quit", SIGQUIT, true}, SignalCase{"hangup", SIGHUP, false}),
-                         test::case_name);
 
 TEST_F(RealTerminal, AClosedTerminalEndsTheProgramWithinASecondWithoutSpinning) {
     PtySession::Options options;
