@@ -30,6 +30,7 @@ import terminal_model  # noqa: E402
 
 ROWS, COLS = 25, 80
 QUIET = 0.050      # this long without output: the step has settled
+FIRST_BYTE = 0.300  # how long a step may take to start answering (a lone ESC waits ESCDELAY first)
 BURST_GAP = 0.005  # output separated by a longer gap is a new burst
 TIMEOUT = 5.0
 
@@ -57,14 +58,15 @@ class Session:
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack('HHHH', ROWS, COLS, 0, 0))
         self.status = None
 
-    def _read(self, deadline_quiet):
-        """Reads until the program has been quiet for QUIET; returns the
-        chunks with their arrival times."""
+    def _read(self):
+        """Reads until the program has been quiet for QUIET after its first
+        byte (or sent nothing for FIRST_BYTE); returns the chunks with their
+        arrival times."""
         chunks = []
         last = time.monotonic()
         start = last
         while True:
-            wait = QUIET - (time.monotonic() - last)
+            wait = (QUIET if chunks else FIRST_BYTE) - (time.monotonic() - last)
             if wait <= 0 or time.monotonic() - start > TIMEOUT:
                 break
             r, _, _ = select.select([self.fd], [], [], wait)
@@ -86,7 +88,7 @@ class Session:
         t0 = time.monotonic()
         for name in key_names:
             os.write(self.fd, keys(name, self.screen.app_cursor).encode('utf-8'))
-        chunks = self._read(QUIET)
+        chunks = self._read()
         data = b''.join(c for _, c in chunks)
         self.screen.feed(data)
         bursts = 0
@@ -257,14 +259,16 @@ def main():
         else:
             print('%s not installed: no comparison with it (scripts/deps.sh bench)' % peer)
 
-    results = {}
-    for name, argv, script, prep in programs:
-        runs, peaks = [], []
-        for _ in range(args.rounds):
+    # Rounds alternate between the programs, so that a busy machine slows
+    # them alike.
+    runs = {name: [] for name, _, _, _ in programs}
+    peaks = {name: [] for name, _, _, _ in programs}
+    for _ in range(args.rounds):
+        for name, argv, script, prep in programs:
             rows, rss = run_program(name, argv, script, prep)
-            runs.append(rows)
-            peaks.append(rss or 0)
-        results[name] = (median_rows(runs), sorted(peaks)[len(peaks) // 2])
+            runs[name].append(rows)
+            peaks[name].append(rss or 0)
+    results = {name: (median_rows(runs[name]), sorted(peaks[name])[len(peaks[name]) // 2]) for name in runs}
 
     report(results)
     if args.json:
