@@ -61,13 +61,13 @@ fuzz:
 	@scripts/deps.sh build test fuzz
 	@test -f $(FUZZ_BUILD)/CMakeCache.txt || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DROVAT_FUZZ=ON -DROVAT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+	@# Absolute paths: the targets run the program in a scratch directory.
 	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t; \
+	  out=$(abspath $(FUZZ_BUILD)); mkdir -p $$out/corpus/$$t $$out/artifacts/$$t; \
 	  echo "== $$t for $(FUZZ_SECONDS) s"; \
-	  ( cd $(FUZZ_BUILD)/artifacts/$$t && ../../fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	      -artifact_prefix=./ ../../corpus/$$t $(CURDIR)/fuzz/corpus/$$t ) || exit 1; \
+	  $$out/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$$out/artifacts/$$t/ \
+	      $$out/corpus/$$t $(CURDIR)/fuzz/corpus/$$t || exit 1; \
 	done
-
 bench-terminal: $(BUILD)/rovat
 	@scripts/deps.sh bench
 	python3 bench/keystroke_cost.py $(BUILD)/rovat --rounds $(BENCH_ROUNDS)
