@@ -86,8 +86,8 @@ class Session:
         before = self.screen.snapshot()
         cursor_before = (self.screen.row, self.screen.col)
         t0 = time.monotonic()
-        for name in key_names:
-            os.write(self.fd, keys(name, self.screen.app_cursor).encode('utf-8'))
+        # A step's keys go in one write, as typed ahead of the program.
+        os.write(self.fd, ''.join(keys(n, self.screen.app_cursor) for n in key_names).encode('utf-8'))
         chunks = self._read()
         data = b''.join(c for _, c in chunks)
         self.screen.feed(data)
