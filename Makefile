@@ -57,6 +57,8 @@ test-sanitize: deps
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 300
+# Long inputs from the start: a key script needs a few hundred keys to get deep.
+FUZZ_FLAGS   ?= -len_control=0 -max_len=2048
 FUZZ_TARGETS  = $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
 fuzz:
 	@scripts/deps.sh build test fuzz
@@ -66,7 +68,7 @@ fuzz:
 	@for t in $(FUZZ_TARGETS); do \
 	  out=$(abspath $(FUZZ_BUILD)); mkdir -p $$out/corpus/$$t $$out/artifacts/$$t; \
 	  echo "== $$t for $(FUZZ_SECONDS) s"; \
-	  $$out/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$$out/artifacts/$$t/ \
+	  $$out/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) -print_final_stats=1 -artifact_prefix=$$out/artifacts/$$t/ \
 	      $$out/corpus/$$t $(CURDIR)/fuzz/corpus/$$t || exit 1; \
 	done
 bench-terminal: $(BUILD)/rovat
