@@ -2,11 +2,15 @@
 # make run    builds and starts it in this terminal
 # make test   builds and runs every test
 # make bench  builds the benchmarks optimised in build-bench and runs them
+# make install / make uninstall   PREFIX (/usr/local) and DESTDIR honoured
+# make test-sanitize   every test under ASan and UBSan, in build-sanitize/
+# make fuzz    each libFuzzer target for FUZZ_SECONDS, in build-fuzz/
+# make bench-terminal   what a keystroke costs on the terminal, beside sc and nano (part of make bench)
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test bench deps clean
+.PHONY: all run test bench bench-terminal deps clean install uninstall test-sanitize fuzz
 
 all: $(BUILD)/rovat
 
@@ -28,8 +32,48 @@ bench:
 	cmake -S . -B build-bench -DROVAT_BENCH=ON -DROVAT_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build-bench -j$(JOBS) --target rovat_bench
 	build-bench/bench/rovat_bench
+	@$(MAKE) --no-print-directory bench-terminal
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD) $(FUZZ_BUILD)
+
+PREFIX  ?= /usr/local
+install: $(BUILD)/rovat
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/rovat" "$(DESTDIR)$(PREFIX)/bin/rovat-render" \
+	      "$(DESTDIR)$(PREFIX)/share/man/man1/rovat.1"
+
+# A sanitizer report ends the test that caused it, which then fails.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+               UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
+               LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
+test-sanitize: deps
+	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) -DROVAT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
+
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 300
+# Long inputs from the start: a key script needs a few hundred keys to get deep.
+FUZZ_FLAGS   ?= -len_control=0 -max_len=2048
+FUZZ_TARGETS  = $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
+fuzz:
+	@scripts/deps.sh build test fuzz
+	@test -f $(FUZZ_BUILD)/CMakeCache.txt || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DROVAT_FUZZ=ON -DROVAT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+	@# Absolute paths: the targets run the program in a scratch directory.
+	@for t in $(FUZZ_TARGETS); do \
+	  out=$(abspath $(FUZZ_BUILD)); mkdir -p $$out/corpus/$$t $$out/artifacts/$$t; \
+	  echo "== $$t for $(FUZZ_SECONDS) s"; \
+	  $$out/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) -print_final_stats=1 -artifact_prefix=$$out/artifacts/$$t/ \
+	      $$out/corpus/$$t $(CURDIR)/fuzz/corpus/$$t || exit 1; \
+	done
+bench-terminal: $(BUILD)/rovat
+	@scripts/deps.sh bench
+	python3 bench/keystroke_cost.py $(BUILD)/rovat --rounds $(BENCH_ROUNDS)
+BENCH_ROUNDS ?= 5
 
 FORCE:

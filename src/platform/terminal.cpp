@@ -51,6 +51,10 @@ void install_handlers() {
     action.sa_handler = note_signal;
     action.sa_flags = 0;  // no SA_RESTART: the signal cuts the key wait short
     for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
+    // Beyond a file size limit a write then fails with EFBIG and Save says
+    // so, instead of the signal ending the program with the terminal raw.
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &action, nullptr);
     action.sa_handler = crash;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) sigaction(s, &action, nullptr);

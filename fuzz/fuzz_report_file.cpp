@@ -1,0 +1,54 @@
+// A report file of any length and content: opened, shown on all three pages
+// in every day window, printed to the dot-matrix and the laser printer.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "report/record.h"
+#include "support.h"
+
+namespace {
+
+using rovat::Key;
+namespace scan = rovat::scan;
+
+// From the start-up menu: Files, open-Old, the first list cell; then every
+// window of page 1 and 2, page 3, and Print.
+void script_open_show_print(rovat::HeadlessPlatform& p) {
+    p.text("FO").enter();
+    for (int page = 1; page <= 2; ++page) {
+        p.extended(scan::f4).extended(scan::f3).extended(scan::f3).extended(scan::f4);
+        p.extended(scan::f10);
+    }
+    p.escape().text("PP").enter();  // the alignment note waits for a key
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) return -1;
+    rovat::fuzz::enter_clean_scratch_directory();
+
+    // Loading a file of n bytes replaces the first n bytes of the record; in
+    // a fresh program those others are 0, which is what the padded list
+    // entry holds too. Check the loader's short and long reads on the way.
+    std::vector<uint8_t> image(rovat::report_record_size, 0);
+    std::memcpy(image.data(), data, size < image.size() ? size : image.size());
+    rovat::fuzz::write_file("ANYLEN", data, size);
+    rovat::ReportRecord direct{};
+    if (!rovat::read_report_file(direct, "ANYLEN")) __builtin_trap();
+    if (std::memcmp(direct.bytes, image.data(), image.size()) != 0) __builtin_trap();
+    std::remove("ANYLEN");
+    rovat::fuzz::write_file("REPORT", image.data(), image.size());
+
+    for (uint8_t printer : {uint8_t{'d'}, uint8_t{'l'}}) {
+        const uint8_t config[25] = {'N', 0x07, 0x07, 0x07, 0x70, 0x07, printer};
+        rovat::fuzz::write_file("rovat.cfg", config, sizeof config);
+        rovat::fuzz::CheckingPlatform platform;
+        script_open_show_print(platform);
+        platform.run();
+        if (platform.print_jobs != 1 || platform.printed.empty()) __builtin_trap();
+    }
+    return 0;
+}

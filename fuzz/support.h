@@ -1,0 +1,44 @@
+// What the whole-program fuzz targets share: a scratch directory that the
+// program cannot leave, a key alphabet for fuzz bytes, and the checks run at
+// every screen the program presents.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/program.h"
+#include "platform/headless.h"
+
+namespace rovat::fuzz {
+
+// Makes (once) and enters a private scratch directory and empties it, so
+// every run starts in the same place.
+void enter_clean_scratch_directory();
+void write_file(const char* name, const uint8_t* data, size_t size);
+std::string read_file(const char* name);
+
+// One key for each fuzz byte: the keys the program acts on, weighted
+// towards digits and the menu letters, and any code page 437 character.
+Key key_for_byte(uint8_t byte);
+
+// Recomputes every total from the record with plain integers and aborts
+// with a description when ReportTotals differs (its working space aside).
+void check_totals(const ReportRecord& record, const ReportTotals& totals);
+
+// A headless platform that checks the program at every present: the cursor
+// on the screen, the totals current once a page has been shown. It also
+// keeps the program inside the scratch directory: the Directory dialog gets
+// an empty line and a file name loses its slashes.
+class CheckingPlatform : public HeadlessPlatform {
+public:
+    void present(const VideoBuffer& video, int cursor_row, int cursor_col) override;
+    Key read_key() override;
+    // The whole program on this platform, as run_application runs it.
+    int run();
+    long checks = 0;
+
+private:
+    const Program* program_ = nullptr;
+};
+
+}  // namespace rovat::fuzz

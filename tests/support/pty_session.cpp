@@ -1,0 +1,117 @@
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace rovat::test {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+PtySession::PtySession(const Options& options) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("ESCDELAY", "50", 1);
+        setenv("HOME", options.directory.empty() ? "/tmp" : options.directory.c_str(), 1);
+        unsetenv("ROVAT_PRINTER");
+        for (const std::string& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
+        if (options.in_child) options.in_child();
+        std::vector<char*> argv{const_cast<char*>(ROVAT_BINARY)};
+        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(ROVAT_BINARY, argv.data());
+        _exit(127);
+    }
+    if (master_ >= 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtySession::~PtySession() {
+    if (pid_ > 0 && !reaped_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+}
+
+void PtySession::send(const std::string& bytes) {
+    if (master_ >= 0 && write(master_, bytes.data(), bytes.size()) < 0) {
+        // The program is gone; wait_for and wait_exit report it.
+    }
+}
+
+bool PtySession::read_some(int timeout_ms) {
+    if (master_ < 0) return false;
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    char buffer[8192];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+bool PtySession::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    while (output_.find(text, mark_) == std::string::npos) {
+        if (Clock::now() >= end) return false;
+        if (!read_some(20)) {
+            if (reap()) {
+                while (read_some(0)) {
+                }
+                return output_.find(text, mark_) != std::string::npos;
+            }
+        }
+    }
+    return true;
+}
+
+void PtySession::settle(std::chrono::milliseconds quiet) {
+    const auto give_up = Clock::now() + std::chrono::seconds(5);
+    auto last = Clock::now();
+    while (Clock::now() - last < quiet && Clock::now() < give_up) {
+        if (read_some(10)) last = Clock::now();
+    }
+}
+
+void PtySession::hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
+bool PtySession::reap() {
+    if (reaped_) return true;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid_, &status, WNOHANG, &usage) != pid_) return false;
+    reaped_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return true;
+}
+
+int PtySession::wait_exit(std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    while (!reap()) {
+        if (Clock::now() >= end) return -1;
+        if (!read_some(10)) usleep(2000);
+    }
+    return status_;
+}
+
+}  // namespace rovat::test
