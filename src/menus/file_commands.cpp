@@ -65,17 +65,7 @@ void show_window(Screen& screen, const FileList& list, int top) {
             show_cell_name(screen, window_top_row + r, cell_columns[c], entry_at(list, top, r, c));
 }
 
-void draw_list_box(Program& program) {
-    Screen& screen = program.screen;
-    const uint8_t menu = program.config.menu_attribute;
-    screen.draw_frame(6, 19, 18, 61, menu);
-    for (int row = 7; row <= 17; ++row) {
-        screen.fill_characters(row, 20, 41, ' ');
-        screen.set_attributes(row, 20, 41, menu);
-    }
-    for (int row = 7; row <= 19; ++row) screen.set_attributes(row, 62, 1, shadow_attribute);
-    screen.set_attributes(19, 20, 43, shadow_attribute);
-}
+void draw_list_box(Program& program) { draw_dialog_box(program.screen, 18, program.config.menu_attribute); }
 
 }  // namespace
 

@@ -21,26 +21,12 @@ void switch_scheme(Program& program, void*) {
     std::memcpy(&program.config, scheme, sizeof color_scheme_y);
 }
 
-void put_field(Screen& screen, int row, const char* text) {
-    char field[33];
-    std::memset(field, ' ', sizeof field);
-    std::memcpy(field, text, std::strlen(text));
-    screen.put_text(field, row, 21, sizeof field);
-}
-
 void draw_name_dialog(Program& program) {
     Screen& screen = program.screen;
-    const uint8_t menu = program.config.menu_attribute;
-    screen.draw_frame(6, 19, 13, 61, menu);
-    for (int row = 7; row <= 12; ++row) {
-        screen.fill_characters(row, 20, 41, ' ');
-        screen.set_attributes(row, 20, 41, menu);
-    }
-    for (int row = 7; row <= 13; ++row) screen.set_attributes(row, 62, 1, shadow_attribute);
-    screen.set_attributes(14, 20, 43, shadow_attribute);
-    put_field(screen, 7, "Enter name to print at top of");
-    put_field(screen, 8, "report.  Press ENTER when done.");
-    put_field(screen, 10, "..............................");
+    draw_dialog_box(screen, 13, program.config.menu_attribute);
+    put_dialog_text(screen, 7, "Enter name to print at top of");
+    put_dialog_text(screen, 8, "report.  Press ENTER when done.");
+    put_dialog_text(screen, 10, "..............................");
 }
 
 // Opens rovat.nam, creating it with blanks when it cannot be opened; the

@@ -12,30 +12,16 @@
 namespace rovat {
 
 namespace {
-constexpr int epson_row = 11, laserjet_row = 12, option_column = 21, option_width = 33;
-
-// A text in its 33-character field, blank-padded.
-void put_field(Screen& screen, int row, const char* text) {
-    uint8_t field[option_width];
-    std::memset(field, ' ', sizeof field);
-    std::memcpy(field, text, std::min(std::strlen(text), sizeof field));
-    screen.put_text(field, row, option_column, option_width);
-}
+constexpr int epson_row = 11, laserjet_row = 12;
+constexpr int option_column = dialog_text_column, option_width = dialog_text_width;
 
 void draw_printer_dialog(Program& program) {
     Screen& screen = program.screen;
-    const uint8_t menu = program.config.menu_attribute;
-    screen.draw_frame(6, 19, 18, 61, menu);
-    for (int row = 7; row <= 17; ++row) {
-        screen.fill_characters(row, 20, 41, ' ');
-        screen.set_attributes(row, 20, 41, menu);
-    }
-    for (int row = 7; row <= 19; ++row) screen.set_attributes(row, 62, 1, shadow_attribute);
-    screen.set_attributes(19, 20, 43, shadow_attribute);
-    put_field(screen, 8, "Move highlight to desired option,");
-    put_field(screen, 9, "press ENTER");
-    put_field(screen, epson_row, "Epson-Compatible Dot Matrix");
-    put_field(screen, laserjet_row, "HP LaserJet Printer");
+    draw_dialog_box(screen, 18, program.config.menu_attribute);
+    put_dialog_text(screen, 8, "Move highlight to desired option,");
+    put_dialog_text(screen, 9, "press ENTER");
+    put_dialog_text(screen, epson_row, "Epson-Compatible Dot Matrix");
+    put_dialog_text(screen, laserjet_row, "HP LaserJet Printer");
     screen.put_text("* current assignment", 17, option_column, 20);
     // Every value other than 'l' counts as the Epson-compatible printer.
     const uint8_t mark = '*';

@@ -90,4 +90,22 @@ void show_prompt_box(Screen& screen, PromptLayout layout, const char* prompt, co
     screen.set_cursor(13, text_column);
 }
 
+void draw_dialog_box(Screen& screen, int bottom, uint8_t attribute) {
+    screen.draw_frame(6, 19, bottom, 61, attribute);
+    for (int row = 7; row < bottom; ++row) {
+        screen.fill_characters(row, 20, 41, ' ');
+        screen.set_attributes(row, 20, 41, attribute);
+    }
+    for (int row = 7; row <= bottom + 1; ++row) screen.set_attributes(row, 62, 1, shadow_attribute);
+    screen.set_attributes(bottom + 1, 20, 43, shadow_attribute);
+}
+
+void put_dialog_text(Screen& screen, int row, const char* text) {
+    uint8_t field[dialog_text_width];
+    std::memset(field, ' ', sizeof field);
+    const size_t length = std::strlen(text);
+    std::memcpy(field, text, length < sizeof field ? length : sizeof field);
+    screen.put_text(field, row, dialog_text_column, dialog_text_width);
+}
+
 }  // namespace rovat

@@ -33,4 +33,12 @@ enum class PromptLayout { file_name, directory };
 // 0x70, adds the shadow and puts the cursor where the answer is typed.
 void show_prompt_box(Screen& screen, PromptLayout layout, const char* prompt, const char* value);
 
+// The boxes of the file list, printer and report-name dialogs: a frame from
+// (6, 19) to (bottom, 61) in the given attribute, its inside blanked in the
+// same attribute, and a shadow on column 62 and the row below.
+void draw_dialog_box(Screen& screen, int bottom, uint8_t attribute);
+// A text blank-padded into the 33-character field at column 21 of a dialog row.
+void put_dialog_text(Screen& screen, int row, const char* text);
+inline constexpr int dialog_text_column = 21, dialog_text_width = 33;
+
 }  // namespace rovat
