@@ -1,8 +1,8 @@
 // rovat: the weekly travel-expense report, on this terminal.
 #include <cstring>
-#include <iostream>
 
 #include "app/program.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -34,21 +34,25 @@ constexpr const char* usage_text =
     "                 command's standard input (e.g. '|lp -o raw'); a name\n"
     "                 ending in .pdf or .png, the page as the printer would\n"
     "                 print it (see rovat-render --help)\n"
+    "  ROVAT_RENDER   the renderer for .pdf and .png (rovat-render beside rovat,\n"
+    "                 else on PATH)\n"
     "  ESCDELAY       milliseconds to wait after Escape for a key sequence (50)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::cout << usage_text;
+        rovat::os::write_standard_output(usage_text);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "rovat 1.2\n";
+        rovat::os::write_standard_output("rovat 1.2\n");
         return 0;
     }
     if (argc > 1) {
-        std::cerr << "rovat: unknown argument '" << argv[1] << "'\n" << "Usage: rovat [--help | --version]\n";
+        rovat::os::write_standard_error("rovat: unknown argument '");
+        rovat::os::write_standard_error(argv[1]);
+        rovat::os::write_standard_error("'\nUsage: rovat [--help | --version]\n");
         return 2;
     }
     std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open();

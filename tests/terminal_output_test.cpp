@@ -1,76 +1,103 @@
-// What the terminal platform sends to a real pseudo-terminal for a typed
-// character: one byte when the cursor is already on the cell.
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
+// What the real program sends to its terminal for a keystroke: a typed
+// digit costs the digit alone, and keys typed ahead cost the final screen,
+// not every screen on the way to it.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/terminal.h"
+#include "support/headless_program.h"
+#include "support/pty_session.h"
+#include "support/tmux.h"
 
+namespace rovat::test {
 namespace {
 
-constexpr char mark[] = "<<mark>>";
+constexpr char tab[] = "\t";
+const std::string down = "\x1bOB";  // Down, in the cursor-key mode the program sets
 
-// Runs the platform in a child on a fresh 80 x 25 pseudo-terminal: the
-// field's cells are 0x70, 'A' and 'B' are typed into them one after the
-// other; a mark is written between the updates.
-std::string typed_output(const char* term) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no pty";
-    const std::string slave_name = ptsname(master);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        const int slave = open(slave_name.c_str(), O_RDWR);
-        winsize size{25, 80, 0, 0};
-        ioctl(slave, TIOCSWINSZ, &size);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        setenv("TERM", term, 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        auto platform = rovat::TerminalPlatform::open();
-        if (!platform) _exit(3);
-        rovat::VideoBuffer video{};
-        for (rovat::Cell& c : video.cells) c = {' ', 0x07};
-        for (int i = 0; i < 20; ++i) video.cells[5 * 80 + 10 + i].attribute = 0x70;
-        platform->present(video, 5, 10);
-        (void)!write(1, mark, sizeof mark - 1);
-        video.cells[5 * 80 + 10].character = 'A';
-        platform->present(video, 5, 11);
-        (void)!write(1, mark, sizeof mark - 1);
-        video.cells[5 * 80 + 11].character = 'B';
-        platform->present(video, 5, 12);
-        (void)!write(1, mark, sizeof mark - 1);
-        _exit(0);
-    }
-    std::string out;
-    for (;;) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0) break;
-        char buffer[4096];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;  // EIO once the child has gone
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(master);
-    const size_t first = out.find(mark);
-    if (first == std::string::npos) return "no output; status " + std::to_string(WEXITSTATUS(status));
-    return out.substr(first);
+std::string repeated(const std::string& key, int times) {
+    std::string keys;
+    for (int i = 0; i < times; ++i) keys += key;
+    return keys;
 }
 
-TEST(TerminalOutput, ATypedCharacterCostsOneByte) {
-    for (const char* term : {"xterm-256color", "xterm"}) {
-        EXPECT_EQ(typed_output(term), std::string(mark) + "A" + mark + "B" + mark) << term;
+// A new report with the cursor in Monday's hotel amount.
+void open_new_report_at_an_amount(PtySession& p) {
+    p.settle();
+    p.send("FN");
+    p.settle();
+    p.send(repeated(tab, 25));
+    p.settle();
+}
+
+// The bytes the program writes for keys sent in one write.
+std::string output_for(PtySession& p, const std::string& keys) {
+    p.mark();
+    p.send(keys);
+    p.settle();
+    return p.since_mark();
+}
+
+TEST(TerminalOutput, ATypedDigitCostsOneByte) {
+    // Scheme 'Y' types yellow on blue: pair 0 follows the form's colours.
+    const std::string scheme_y = std::string("Y\x1E\x2F\x20\x4F\x5F") + 'd' + std::string(18, '\0');
+    const struct {
+        const char* term;
+        bool scheme_y;
+    } cases[] = {{"xterm-256color", false}, {"xterm", false}, {"xterm-256color", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + (c.scheme_y ? ", scheme Y" : ", scheme N"));
+        TempDir dir;
+        if (c.scheme_y) write_file(dir.file("rovat.cfg"), scheme_y);
+        PtySession p({dir.path(), {std::string("TERM=") + c.term}, {}, {}});
+        ASSERT_TRUE(p.started());
+        open_new_report_at_an_amount(p);
+        EXPECT_EQ(output_for(p, "7"), "7");
+        EXPECT_EQ(output_for(p, "5"), "5");
     }
+}
+
+TEST(TerminalOutput, KeysTypedAheadCostOnlyTheFinalScreen) {
+    TempDir dir;
+    PtySession p({dir.path(), {}, {}, {}});
+    ASSERT_TRUE(p.started());
+    open_new_report_at_an_amount(p);
+    // One Down: the old field back to normal, the new one highlighted, the cursor moved.
+    const size_t one = output_for(p, down).size();
+    ASSERT_GT(one, 0u);
+    // Ten at once end the same way from another field: about the same,
+    // where ten updates would cost ten times as much.
+    const size_t ten = output_for(p, repeated(down, 10)).size();
+    EXPECT_LT(ten, 2 * one) << "one Down " << one << " bytes, ten typed ahead " << ten << testing::PrintToString(p.since_mark());
+}
+
+// Typed ahead or typed one by one, the same keys leave the same screen.
+TEST(TerminalOutput, KeysTypedAheadLeaveTheScreenOfKeysTypedOneByOne) {
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed: no terminal to compare screens in";
+    TempDir ahead_dir, slow_dir;
+    Tmux ahead, slow;
+    ASSERT_TRUE(ahead.start({ROVAT_BINARY}, ahead_dir.path()));
+    ASSERT_TRUE(slow.start({ROVAT_BINARY}, slow_dir.path()));
+    const auto settled = [](const TermScreen&) { return true; };
+    for (Tmux* t : {&ahead, &slow}) {
+        ASSERT_TRUE(t->wait_for_text("ROVAT 1.2"));
+        t->send_text("FN");
+        ASSERT_TRUE(t->wait_for(settled));
+    }
+    ahead.send({"Tab", "Tab", "Tab", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "F10"});
+    for (const char* key : {"Tab", "Tab", "Tab", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "F10"}) {
+        slow.send({key});
+        ASSERT_TRUE(slow.wait_for(settled));
+    }
+    ASSERT_TRUE(ahead.wait_for(settled));
+    const TermScreen a = ahead.screen(), s = slow.screen();
+    EXPECT_EQ(a.dump(), s.dump());
+    EXPECT_EQ(ahead.state().cursor_x, slow.state().cursor_x);
+    EXPECT_EQ(ahead.state().cursor_y, slow.state().cursor_y);
+    for (int row = 0; row < 25; ++row)
+        for (int col = 0; col < 80; ++col)
+            ASSERT_EQ(a.cell(row, col).reverse(), s.cell(row, col).reverse()) << row << "," << col;
 }
 
 }  // namespace
+}  // namespace rovat::test

@@ -19,6 +19,7 @@
 #include "report/totals.h"
 #include "support/form_screen.h"
 #include "support/headless_program.h"
+#include "support/pty_session.h"
 #include "vprint/page_model.h"
 #include "vprint/vprint.h"
 
@@ -393,7 +394,27 @@ TEST(VirtualPrinter, EachSheetIsAPageAndFurtherPngSheetsGoBeside) {
     EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
 }
 
+// The printer port runs the renderer named by ROVAT_RENDER; this test
+// program is not beside rovat-render, so the tests name it.
+class ScopedRenderer {
+public:
+    explicit ScopedRenderer(const char* renderer = ROVAT_RENDER_BINARY) {
+        const char* old = std::getenv("ROVAT_RENDER");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        ::setenv("ROVAT_RENDER", renderer, 1);
+    }
+    ~ScopedRenderer() { had_ ? ::setenv("ROVAT_RENDER", old_.c_str(), 1) : ::unsetenv("ROVAT_RENDER"); }
+    ScopedRenderer(const ScopedRenderer&) = delete;
+    ScopedRenderer& operator=(const ScopedRenderer&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
 TEST(VirtualPrinter, PrinterPortSettingChoosesRenderingByTheNamesEnding) {
+    ScopedRenderer renderer;
     TempDir dir;
     const std::string stream = epson_form().bytes;
     const struct {
@@ -418,6 +439,7 @@ TEST(VirtualPrinter, PrinterPortSettingChoosesRenderingByTheNamesEnding) {
 // setting naming a PDF lands there as a page.
 TEST(VirtualPrinter, PrintFromTheMenuToAPdfSetting) {
     if (!have_tool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    ScopedRenderer renderer;
     test::FormRun run;
     const std::string pdf = run.h.dir.file("report.pdf");
     run.keys().printer_setting = pdf.c_str();
@@ -431,6 +453,47 @@ TEST(VirtualPrinter, PrintFromTheMenuToAPdfSetting) {
     const size_t hotel = text.find("Hotel/Motel");
     ASSERT_NE(hotel, std::string::npos) << text;
     EXPECT_NE(text.substr(hotel, text.find('\n', hotel) - hotel).find("89.50"), std::string::npos) << text;
+}
+
+// The renderer is a separate program: its exit status is the outcome, and
+// the output name reaches it as an argument, never as shell text.
+TEST(VirtualPrinter, PrinterPortRunsTheRendererAsAProgram) {
+    TempDir dir;
+    const std::string stream = epson_form().bytes;
+    {
+        ScopedRenderer renderer;
+        const std::string odd = dir.file("a;touch pwned $(touch pwned2) 'q.pdf");
+        ASSERT_TRUE(os::send_to_printer_port(odd.c_str(), data(stream), stream.size()));
+        EXPECT_EQ(test::read_file(odd).substr(0, 5), "%PDF-");
+        EXPECT_FALSE(test::file_exists(dir.file("pwned")));
+        EXPECT_FALSE(test::file_exists("pwned2"));
+    }
+    for (const char* failing : {"/bin/false", "/nonexistent/rovat-render"}) {
+        ScopedRenderer renderer(failing);
+        EXPECT_FALSE(os::send_to_printer_port(dir.file("out.pdf").c_str(), data(stream), stream.size())) << failing;
+        EXPECT_FALSE(test::file_exists(dir.file("out.pdf"))) << failing;
+    }
+}
+
+// The program as built and installed, with rovat-render beside it and not
+// on PATH: Print from the menu (after the alignment prompt) makes the PDF.
+TEST(VirtualPrinter, TheProgramFindsTheRendererBesideItself) {
+    TempDir dir;
+    const std::string pdf = dir.file("out.pdf");
+    test::PtySession p({dir.path(), {"ROVAT_PRINTER=" + pdf, "PATH=/usr/bin:/bin"}, [] { ::unsetenv("ROVAT_RENDER"); }, {}});
+    ASSERT_TRUE(p.started());
+    p.settle();
+    p.send("FN");
+    p.settle();
+    p.send("\x1b");  // alone: ESC with the next key would be Alt+key
+    p.settle();
+    p.send("PP");
+    ASSERT_TRUE(p.wait_for("ENTER when ready"));
+    p.mark();
+    p.send("\r");
+    p.settle(std::chrono::milliseconds(500));
+    EXPECT_EQ(test::read_file(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(p.since_mark().find("Printer Not Ready"), std::string::npos);
 }
 
 TEST(RenderCommand, StatusAndMessages) {
@@ -453,6 +516,7 @@ TEST(RenderCommand, StatusAndMessages) {
         {dir.file("rovat.prn") + " " + dir.file("no/out.png"), 1, "cannot write", ""},
         {dir.file("rovat.prn") + " " + dir.file("out.pdf"), 0, "", "out.pdf"},
         {dir.file("rovat.prn") + " " + dir.file("out.png"), 0, "", "out.png"},
+        {"- " + dir.file("stdin.png") + " < " + dir.file("rovat.prn"), 0, "", "stdin.png"},
     };
     for (const auto& c : cases) {
         const std::string command =
@@ -465,7 +529,8 @@ TEST(RenderCommand, StatusAndMessages) {
         if (!c.written.empty()) {
             EXPECT_TRUE(test::file_exists(dir.file(c.written))) << c.args;
         }
-    }
+    }    // '-' reads the stream from standard input: the same page as from the file.
+    EXPECT_EQ(test::read_file(dir.file("stdin.png")), test::read_file(dir.file("out.png")));
 }
 
 }  // namespace

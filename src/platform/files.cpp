@@ -57,6 +57,12 @@ bool File::open_read(const char* name) {
     return fd_ >= 0;
 }
 
+bool File::open_standard_input() {
+    close();
+    fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    return fd_ >= 0;
+}
+
 bool File::open_write(const char* name) {
     close();
     fd_ = ::open(name, O_WRONLY | O_CLOEXEC);
@@ -127,6 +133,9 @@ bool save_file_atomically(const char* name, const void* data, size_t count) {
     if (!ok) ::unlink(temp);
     return ok;
 }
+
+void write_standard_output(const char* text) { (void)write_fully(STDOUT_FILENO, text, std::strlen(text)); }
+void write_standard_error(const char* text) { (void)write_fully(STDERR_FILENO, text, std::strlen(text)); }
 
 bool change_directory(const char* path) { return ::chdir(path) == 0; }
 

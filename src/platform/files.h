@@ -18,6 +18,8 @@ public:
     bool open_write(const char* name);
     // A FIFO for writing, failing at once when no process has it open for reading.
     bool open_write_to_reader(const char* name);
+    // This process's standard input, read through a descriptor of its own.
+    bool open_standard_input();
     // Create or truncate, mode 0666 before the umask.
     bool create(const char* name);
     // Bytes read (up to count, fewer only at the end), or -1.
@@ -36,6 +38,11 @@ private:
 // renames it over name, keeping the permission bits of a file it replaces.
 // On any failure the old file is left whole and false is returned.
 bool save_file_atomically(const char* name, const void* data, size_t count);
+
+// Text for the user on standard output or standard error, without stdio
+// or iostreams (whose start-up the program would otherwise pay for).
+void write_standard_output(const char* text);
+void write_standard_error(const char* text);
 
 bool change_directory(const char* path);
 // The current directory's absolute path, NUL-terminated; false when it cannot be read.

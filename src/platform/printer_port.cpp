@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
 #include <spawn.h>
@@ -50,9 +52,10 @@ bool write_to_path(const char* path, const uint8_t* bytes, size_t count) {
     return file.write(bytes, count);
 }
 
-// The command reads the stream on its standard input; its output would land
-// on the owned screen, so it goes to /dev/null.
-bool write_to_command(const char* command, const uint8_t* bytes, size_t count) {
+// Runs argv[0] (searched on PATH when search_path) with the stream on its
+// standard input; its output would land on the owned screen, so it goes to
+// /dev/null. Its exit status decides the outcome.
+bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes, size_t count) {
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
 
@@ -61,7 +64,7 @@ bool write_to_command(const char* command, const uint8_t* bytes, size_t count) {
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    // The command starts with default signal handling and nothing blocked,
+    // The program starts with default signal handling and nothing blocked,
     // whatever this program has set for itself.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -73,21 +76,19 @@ bool write_to_command(const char* command, const uint8_t* bytes, size_t count) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    char shell[] = "/bin/sh", option[] = "-c";
-    char* argv[] = {shell, option, const_cast<char*>(command), nullptr};
     pid_t child = -1;
-    const bool spawned = ::posix_spawn(&child, shell, &actions, &attributes, argv, environ) == 0;
+    const int spawn_result = search_path ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv, environ)
+                                         : ::posix_spawn(&child, argv[0], &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(pipe_ends[0]);
-    if (!spawned) {
+    if (spawn_result != 0) {
         ::close(pipe_ends[1]);
         return false;
     }
 
-    // A command that stops reading early must not take this program with it:
-    // SIGPIPE is ignored while writing and EPIPE ends the writing. The
-    // command's exit status decides the outcome.
+    // A program that stops reading early must not take this one with it:
+    // SIGPIPE is ignored while writing and EPIPE ends the writing.
     IgnoringSigpipe quiet;
     size_t done = 0;
     bool write_failed = false;
@@ -108,13 +109,53 @@ bool write_to_command(const char* command, const uint8_t* bytes, size_t count) {
     }
     return !write_failed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+bool write_to_command(const char* command, const uint8_t* bytes, size_t count) {
+    char shell[] = "/bin/sh", option[] = "-c";
+    char* argv[] = {shell, option, const_cast<char*>(command), nullptr};
+    return write_to_program(argv, false, bytes, count);
+}
+
+constexpr char renderer_name[] = "rovat-render";
+
+// The renderer beside the running executable, as built and as installed;
+// false when there is none.
+bool renderer_beside_executable(char* path, size_t size) {
+    const ssize_t n = ::readlink("/proc/self/exe", path, size - 1);
+    if (n <= 0) return false;
+    path[n] = '\0';
+    char* slash = std::strrchr(path, '/');
+    if (slash == nullptr || static_cast<size_t>(slash + 1 - path) + sizeof renderer_name > size) return false;
+    std::memcpy(slash + 1, renderer_name, sizeof renderer_name);
+    return ::access(path, X_OK) == 0;
+}
+
+// The virtual printer runs in a process of its own, so that this program
+// never maps the renderer's libraries. The output name is an argument, not
+// shell text: no name can change what runs.
+bool write_to_renderer(const char* output, const uint8_t* bytes, size_t count) {
+    char path[4096];
+    const char* chosen = std::getenv("ROVAT_RENDER");
+    bool search_path = false;
+    if (chosen == nullptr || chosen[0] == '\0') {
+        if (renderer_beside_executable(path, sizeof path)) {
+            chosen = path;
+        } else {
+            chosen = renderer_name;
+            search_path = true;
+        }
+    }
+    char from_input[] = "-";
+    char* argv[] = {const_cast<char*>(chosen), from_input, const_cast<char*>(output), nullptr};
+    return write_to_program(argv, search_path, bytes, count);
+}
 }  // namespace
 
 bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count) {
     // A file named .pdf or .png is the virtual printer: the stream is printed
     // into it rather than written raw (a |command keeps its own form).
     if (setting != nullptr && setting[0] != '|' && render_format(setting) != RenderFormat::none)
-        return render_print_stream(bytes, count, setting, nullptr, 0);
+        return write_to_renderer(setting, bytes, count);
     if (setting == nullptr || setting[0] == '\0') return write_to_path("rovat.prn", bytes, count);
     // An empty command prints nothing, so it cannot count as a print.
     if (setting[0] == '|') return setting[1] != '\0' && write_to_command(setting + 1, bytes, count);

@@ -1,7 +1,11 @@
 // Where Print's byte stream goes, from the ROVAT_PRINTER setting:
 // unset or empty, the file rovat.prn in the current directory (replaced);
 // "|command", the command's standard input (through /bin/sh -c; a non-zero
-// exit status is a failure); anything else, a file or device path.
+// exit status is a failure); a name ending in .pdf or .png, the virtual
+// printer: rovat-render - NAME with the stream on its standard input, the
+// renderer named by ROVAT_RENDER, else the one beside the running
+// executable, else rovat-render on PATH (its exit status decides);
+// anything else, a file or device path.
 #pragma once
 #include <cstddef>
 #include <cstdint>

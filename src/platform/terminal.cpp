@@ -157,16 +157,26 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
     raw();                  // Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\ arrive as characters
     noecho();               // the program echoes what it wants itself
     nonl();                 // Enter arrives as CR, and CR is not sent as CR LF
-    keypad(stdscr, TRUE);   // function and cursor keys as curses key codes
-    meta(stdscr, TRUE);     // eight-bit input for UTF-8 and Latin-1
+    // Keys are read through a window that is never written: reading from
+    // stdscr would refresh it first, sending every intermediate screen of
+    // keys typed ahead.
+    WINDOW* keys = newwin(1, 1, 0, 0);
+    if (keys == nullptr) {
+        endwin();
+        delscreen(terminal);
+        std::fputs("rovat: cannot set up the terminal\n", stderr);
+        return nullptr;
+    }
+    keypad(keys, TRUE);     // function and cursor keys as curses key codes
+    meta(keys, TRUE);       // eight-bit input for UTF-8 and Latin-1
+    wtimeout(keys, 0);
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(default_escape_delay_ms);
     int colours = 0;
     if (has_colors() && start_color() == OK) {
         colours = COLORS;
-        // curses puts the terminal back to pair 0 after every update; as the
-        // edited field's black on light grey, a character typed there costs
-        // one byte, with no colour change before it and no reset after it.
-        assume_default_colors(COLOR_BLACK, COLOR_WHITE);
+        // Pair 0 starts as light grey on black; present() moves it to the
+        // screen's most common colours (see rebase_pair_zero).
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     }
     // A TERM set for another terminal lets these through unnamed.
     for (int i = 0; i < term::extra_sequence_count; ++i) {
@@ -179,16 +189,18 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
     append_reset("cnorm");
     install_handlers();
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(terminal, colours, utf8, get_escdelay()));
+    return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(terminal, keys, colours, utf8, get_escdelay()));
 }
 
-TerminalPlatform::TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay)
-    : terminal_(terminal), colours_(colours), utf8_(utf8), decoder_(escape_delay) {
+TerminalPlatform::TerminalPlatform(struct screen* terminal, struct _win_st* keys, int colours, bool utf8,
+                                   int escape_delay)
+    : terminal_(terminal), keys_(keys), colours_(colours), utf8_(utf8), decoder_(escape_delay) {
     last_input_ms_ = now_ms();
 }
 
 TerminalPlatform::~TerminalPlatform() {
     restore();
+    delwin(keys_);
     delscreen(terminal_);
 }
 
@@ -201,7 +213,7 @@ void TerminalPlatform::restore() {
 bool TerminalPlatform::too_small() const { return COLS < needed_columns || LINES < needed_lines; }
 
 short TerminalPlatform::colour_pair(int foreground, int background) {
-    if (foreground == COLOR_BLACK && background == COLOR_WHITE) return 0;
+    if (foreground == base_foreground_ && background == base_background_) return 0;
     short& pair = pairs_[foreground][background];
     if (pair != 0) return pair;
     if (next_pair_ < COLOR_PAIRS && init_pair(next_pair_, static_cast<short>(foreground),
@@ -211,6 +223,37 @@ short TerminalPlatform::colour_pair(int foreground, int background) {
     }
     // Out of pairs: the same colours without the bright foreground, if any.
     return pairs_[foreground & 7][background];
+}
+
+// curses puts the terminal back to pair 0 after every update, so a cell in
+// pair 0's colours costs no colour change before it and no reset after it.
+// Pair 0 follows the colours most cells have: the form's background, which
+// is also what the field editor writes typed characters in, in whichever
+// colour scheme is configured. It moves only when another attribute
+// overtakes it (a scheme change), which repaints those cells once.
+void TerminalPlatform::rebase_pair_zero() {
+    if (colours_ < 8) return;
+    int counts[256] = {};
+    for (int i = first_shown_row() * screen_columns; i < screen_cells; ++i) ++counts[shown_.cells[i].attribute];
+    int most = 0;
+    for (int a = 1; a < 256; ++a)
+        if (counts[a] > counts[most]) most = a;
+    const term::CellStyle style = term::map_attribute(static_cast<uint8_t>(most), colours_);
+    if (style.foreground == base_foreground_ && style.background == base_background_) return;
+    if (assume_default_colors(style.foreground, style.background) != OK) return;
+    base_foreground_ = style.foreground;
+    base_background_ = style.background;
+    for (Look& l : looks_) l.ready = false;
+}
+
+bool TerminalPlatform::input_waiting() const {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
+}
+
+void TerminalPlatform::show() {
+    wrefresh(stdscr);
+    deferred_ = false;
 }
 
 const TerminalPlatform::Look& TerminalPlatform::look(uint8_t attribute) {
@@ -274,7 +317,7 @@ void TerminalPlatform::redraw() {
     }
     wclear(stdscr);  // the next refresh repaints every cell
     draw_buffer();
-    wrefresh(stdscr);
+    show();
 }
 
 void TerminalPlatform::present(const VideoBuffer& video, int cursor_row, int cursor_col) {
@@ -285,9 +328,16 @@ void TerminalPlatform::present(const VideoBuffer& video, int cursor_row, int cur
         draw_notice();
         return;
     }
-    // curses compares with what the terminal shows and sends only the changes.
+    rebase_pair_zero();
     draw_buffer();
-    wrefresh(stdscr);
+    // With keys already typed ahead this screen would be replaced at once:
+    // it is left for the next present, or for read_key before it waits.
+    if (input_waiting()) {
+        deferred_ = true;
+        return;
+    }
+    // curses compares with what the terminal shows and sends only the changes.
+    show();
 }
 
 Key TerminalPlatform::read_key() {
@@ -299,9 +349,11 @@ Key TerminalPlatform::read_key() {
             if (!held) return key;
         }
         if (pending_signal != 0) end_program(pending_signal);
-        wtimeout(stdscr, 0);
+        // A touched window would be refreshed by the read, its blank cell
+        // and cursor put at the top left (a new window, or one resized).
+        untouchwin(keys_);
         wint_t input = 0;
-        const int result = wget_wch(stdscr, &input);
+        const int result = wget_wch(keys_, &input);
         if (result == KEY_CODE_YES && input == KEY_RESIZE) {
             redraw();
             held = too_small();
@@ -322,6 +374,7 @@ Key TerminalPlatform::read_key() {
             decoder_.idle(decoder_.delay());
             continue;
         }
+        if (deferred_) show();  // nothing more is waiting: show the final screen
         wait_for_input();
     }
 }
@@ -349,7 +402,10 @@ void TerminalPlatform::end_program(int signal_number) {
     throw ProgramEnd{128 + signal_number};
 }
 
-void TerminalPlatform::bell() { beep(); }
+void TerminalPlatform::bell() {
+    if (deferred_) show();  // the bell goes with the screen it is about
+    beep();
+}
 
 bool TerminalPlatform::print(const uint8_t* bytes, size_t count) {
     return os::send_to_printer_port(std::getenv("ROVAT_PRINTER"), bytes, count);

@@ -9,7 +9,8 @@
 #include "platform/terminal_keys.h"
 #include "screen/video.h"
 
-struct screen;  // curses' SCREEN
+struct screen;   // curses' SCREEN
+struct _win_st;  // curses' WINDOW
 
 namespace rovat {
 
@@ -38,18 +39,22 @@ private:
         unsigned attributes;  // curses attr_t bits
     };
 
-    TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay);
+    TerminalPlatform(struct screen* terminal, struct _win_st* keys, int colours, bool utf8, int escape_delay);
     bool too_small() const;
     void redraw();
     void draw_buffer();
     void draw_notice();
     const Look& look(uint8_t attribute);
     short colour_pair(int foreground, int background);
+    void rebase_pair_zero();
+    bool input_waiting() const;
+    void show();
     [[noreturn]] void end_program(int signal_number);
     void wait_for_input();
     void restore();
 
     struct screen* terminal_;
+    struct _win_st* keys_;  // the window keys are read through; never written
     int colours_;
     bool utf8_;
     bool restored_ = false;
@@ -60,6 +65,9 @@ private:
     Look looks_[256] = {};
     short pairs_[16][8] = {};
     short next_pair_ = 1;
+    int base_foreground_ = 7;  // pair 0's colours (curses numbers)
+    int base_background_ = 0;
+    bool deferred_ = false;    // stdscr holds a screen not yet sent
     int64_t last_input_ms_ = 0;
     int empty_reads_ = 0;
 };

@@ -1,5 +1,6 @@
 // rovat-render STREAM OUTPUT: prints a saved printer byte stream (such as
-// rovat.prn) on the virtual printer, to a PDF or PNG file.
+// rovat.prn, or standard input for '-') on the virtual printer, to a PDF or
+// PNG file. rovat runs it for a printer setting naming such a file.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -17,7 +18,8 @@ constexpr size_t max_stream = 64u << 20;
 
 constexpr const char* usage =
     "Usage: rovat-render STREAM OUTPUT\n"
-    "Prints a saved printer byte stream (such as rovat.prn) on a virtual printer.\n"
+    "Prints a saved printer byte stream (such as rovat.prn; - for standard input)\n"
+    "on a virtual printer.\n"
     "The stream's language, ESC/P (Epson-compatible dot matrix) or PCL (HP LaserJet),\n"
     "is told from its escape sequences.\n"
     "  OUTPUT ending in .pdf: a PDF, one US Letter page per printed sheet.\n"
@@ -27,7 +29,7 @@ constexpr const char* usage =
 
 bool read_stream(const char* path, std::vector<uint8_t>& bytes) {
     rovat::os::File file;
-    if (!file.open_read(path)) return false;
+    if (!(std::strcmp(path, "-") == 0 ? file.open_standard_input() : file.open_read(path))) return false;
     uint8_t buffer[65536];
     for (;;) {
         const long n = file.read(buffer, sizeof buffer);

@@ -188,22 +188,7 @@ bool write_png(const Document& document, const std::string& path, std::string& e
     return true;
 }
 
-bool ends_with(const char* path, const char* ending) {
-    std::string p = path;
-    const std::string e = ending;
-    if (p.size() <= e.size()) return false;
-    std::transform(p.begin(), p.end(), p.begin(), [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
-    return p.compare(p.size() - e.size(), e.size(), e) == 0;
-}
-
 }  // namespace
-
-RenderFormat render_format(const char* path) {
-    if (path == nullptr) return RenderFormat::none;
-    if (ends_with(path, ".pdf")) return RenderFormat::pdf;
-    if (ends_with(path, ".png")) return RenderFormat::png;
-    return RenderFormat::none;
-}
 
 bool render_print_stream(const uint8_t* bytes, size_t count, const char* output_path, char* error,
                          size_t error_size) {
