@@ -284,3 +284,22 @@ TEST(WorkingDirectory, RenamedWhileRunningIsStillComeBackTo) {
 
 }  // namespace
 }  // namespace rovat
+
+namespace rovat {
+namespace {
+
+// Commands that keep the start-up menu loop going work from it: Save before
+// any New or Open writes the record as it is, 1681 bytes of value 0, and the
+// Files menu stays open with Save current.
+TEST(StartUp, SaveFromTheStartUpMenuWritesZeroBytes) {
+    HeadlessProgram h;
+    h.platform.key('F').key('S').text("FIRST").enter();
+    h.run();
+    EXPECT_EQ(test::read_file(h.dir.file("FIRST")), std::string(1681, '\0'));
+    EXPECT_EQ(h.platform.last_cursor_row, 5);  // the Save item
+    EXPECT_EQ(h.platform.last_cursor_col, 16);
+    EXPECT_EQ(h.program.state.current_page, 0);
+}
+
+}  // namespace
+}  // namespace rovat
