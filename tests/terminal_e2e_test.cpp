@@ -161,6 +161,18 @@ TEST_F(Terminal, TooSmallATerminalHoldsTheProgramUntilItGrows) {
     ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return highlighted(s, 1, options); }));
 }
 
+TEST_F(Terminal, TooNarrowATerminalStillShowsItsWholeSize) {
+    Tmux tmux;
+    Tmux::Options o;
+    o.columns = 50;
+    o.lines = 20;
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
+    ASSERT_TRUE(tmux.wait_for_text("rovat needs a terminal of 80 x 24 or more;"));
+    ASSERT_TRUE(tmux.wait_for_text("this one is 50 x 20"));
+    tmux.resize(45, 20);
+    ASSERT_TRUE(tmux.wait_for_text("this one is 45 x 20"));
+}
+
 TEST_F(Terminal, SignalsEndTheProgramWithTheTerminalRestored) {
     struct Case {
         int signal_number;

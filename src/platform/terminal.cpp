@@ -302,11 +302,19 @@ void TerminalPlatform::draw_buffer() {
 }
 
 void TerminalPlatform::draw_notice() {
-    char text[128];
-    std::snprintf(text, sizeof text, "rovat needs a terminal of %d x %d or more; this one is %d x %d", needed_columns,
-                  needed_lines, COLS, LINES);
+    char needed[64];
+    char actual[64];
+    std::snprintf(needed, sizeof needed, "rovat needs a terminal of %d x %d or more;", needed_columns, needed_lines);
+    std::snprintf(actual, sizeof actual, "this one is %d x %d", COLS, LINES);
     werase(stdscr);
-    mvwaddnstr(stdscr, 0, 0, text, COLS);
+    const int length = static_cast<int>(std::strlen(needed) + 1 + std::strlen(actual));
+    if (length <= COLS) {
+        mvwprintw(stdscr, 0, 0, "%s %s", needed, actual);
+    } else {
+        // A terminal too narrow for one line would cut off its own size.
+        mvwaddnstr(stdscr, 0, 0, needed, COLS);
+        if (LINES > 1) mvwaddnstr(stdscr, 1, 0, actual, COLS);
+    }
     wrefresh(stdscr);
 }
 
