@@ -243,3 +243,27 @@ TEST(CommandLine, VersionHelpAndUsageErrors) {
 
 }  // namespace
 }  // namespace rovat::test
+
+namespace rovat::test {
+namespace {
+
+// UTF-8 typed into a terminal whose locale is C: the bytes the locale cannot
+// name are refused, and the keys after them still arrive.
+TEST(TerminalLocale, UndecodableBytesDoNotSwallowTheKeysAfterThem) {
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed: no terminal to test in";
+    TempDir dir;
+    Tmux tmux;
+    Tmux::Options o;
+    o.environment = {"LC_ALL=C"};
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
+    ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
+    tmux.send({"f"});
+    tmux.send({"n"});
+    ASSERT_TRUE(tmux.wait_for_text("ESC-Menu"));
+    tmux.send_text("M\xC3\xBCx");
+    tmux.send({"Enter"});
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.line(3).find("Name: Mx ") != std::string::npos; }));
+}
+
+}  // namespace
+}  // namespace rovat::test

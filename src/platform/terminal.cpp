@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/printer_port.h"
 #include "platform/terminal_attributes.h"
@@ -361,7 +362,7 @@ Key TerminalPlatform::read_key() {
         // and cursor put at the top left (a new window, or one resized).
         untouchwin(keys_);
         wint_t input = 0;
-        const int result = wget_wch(keys_, &input);
+        const int result = read_input(input);
         if (result == KEY_CODE_YES && input == KEY_RESIZE) {
             redraw();
             held = too_small();
@@ -385,6 +386,23 @@ Key TerminalPlatform::read_key() {
         if (deferred_) show();  // nothing more is waiting: show the final screen
         wait_for_input();
     }
+}
+
+// In a single-byte locale every byte is a whole character. curses' wide read
+// would wait for ever for the rest of a byte the locale cannot decode (UTF-8
+// typed into a C locale), losing every key after it; read bytes instead, and
+// hand on one the locale cannot name as a character of no use.
+int TerminalPlatform::read_input(wint_t& input) {
+    if (MB_CUR_MAX > 1) return wget_wch(keys_, &input);
+    const int c = wgetch(keys_);
+    if (c == ERR) return ERR;
+    if (c >= KEY_MIN) {
+        input = static_cast<wint_t>(c);
+        return KEY_CODE_YES;
+    }
+    const wint_t wide = btowc(c);
+    input = wide == WEOF ? static_cast<wint_t>(0xFFFD) : wide;
+    return OK;
 }
 
 void TerminalPlatform::wait_for_input() {

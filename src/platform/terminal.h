@@ -3,6 +3,7 @@
 // One per process (curses and the signal handlers are process-wide).
 #pragma once
 #include <cstdint>
+#include <cwchar>
 #include <memory>
 
 #include "platform/platform.h"
@@ -50,6 +51,7 @@ private:
     bool input_waiting() const;
     void show();
     [[noreturn]] void end_program(int signal_number);
+    int read_input(wint_t& input);
     void wait_for_input();
     void restore();
 
