@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/terminal_attributes.h"
-#include "platform/terminal_glyphs.h"
+#include "platform/cp437.h"
 #include "platform/terminal_keys.h"
 
 using rovat::Key;
@@ -145,7 +145,7 @@ TEST(KeyDecoder, RegisteredSequencesBecomeTheirKeys) {
 
 TEST(Cp437, EveryCodeHasAGlyphAndAPlainFallback) {
     for (int code = 0; code < 256; ++code) {
-        const rovat::term::Glyph& g = rovat::term::cp437_glyph(static_cast<uint8_t>(code));
+        const rovat::Glyph& g = rovat::cp437_glyph(static_cast<uint8_t>(code));
         EXPECT_GE(g.fallback, 0x20) << code;
         EXPECT_LT(g.fallback, 0x7F) << code;
         if (g.line_drawing) {
@@ -155,7 +155,7 @@ TEST(Cp437, EveryCodeHasAGlyphAndAPlainFallback) {
             EXPECT_EQ(g.unicode, U' ') << code;
         } else {
             // Distinct glyphs: a typed glyph comes back as its own code.
-            EXPECT_EQ(rovat::term::cp437_from_unicode(g.unicode), code) << code;
+            EXPECT_EQ(rovat::cp437_from_unicode(g.unicode), code) << code;
         }
     }
 }
@@ -178,13 +178,13 @@ TEST(Cp437, ShowsTheIbmGlyphs) {
         {0xF8, U'°', 'o', false}, {0xFE, U'■', '#', false}, {0xFF, U'\u00A0', ' ', false},
     };
     for (const Row& r : rows) {
-        const rovat::term::Glyph& g = rovat::term::cp437_glyph(r.code);
+        const rovat::Glyph& g = rovat::cp437_glyph(r.code);
         EXPECT_EQ(static_cast<uint32_t>(g.unicode), static_cast<uint32_t>(r.unicode)) << std::hex << int{r.code};
         EXPECT_EQ(g.fallback, r.fallback) << std::hex << int{r.code};
         EXPECT_EQ(g.line_drawing, r.line_drawing) << std::hex << int{r.code};
     }
-    EXPECT_EQ(rovat::term::cp437_from_unicode(U'€'), -1);
-    EXPECT_EQ(rovat::term::cp437_from_unicode(U' '), 0x20);
+    EXPECT_EQ(rovat::cp437_from_unicode(U'€'), -1);
+    EXPECT_EQ(rovat::cp437_from_unicode(U' '), 0x20);
 }
 
 TEST(Attributes, MapForSixteenEightAndNoColours) {

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "vprint/cp437.h"
+#include "platform/cp437.h"
 
 namespace rovat::os {
 
@@ -167,20 +167,10 @@ bool native_from_cp437(const uint8_t* text, int count, char* out, size_t size) {
     size_t n = 0;
     for (int i = 0; i < count; ++i) {
         // Only printable characters can be typed; anything else becomes '?'.
-        const char32_t glyph = vprint::cp437_to_unicode(text[i]);
-        const char32_t c = glyph != 0 ? glyph : U'?';
+        const uint8_t code = text[i];
+        const char32_t c = code >= 0x20 && code != 0x7F ? cp437_glyph(code).unicode : U'?';
         char bytes[3];
-        size_t length = 0;
-        if (c < 0x80) {
-            bytes[length++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes[length++] = static_cast<char>(0xC0 | (c >> 6));
-            bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes[length++] = static_cast<char>(0xE0 | (c >> 12));
-            bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        const size_t length = static_cast<size_t>(encode_utf8(c, bytes));
         if (n + length >= size) return false;
         std::memcpy(out + n, bytes, length);
         n += length;
@@ -208,9 +198,8 @@ int cp437_from_native(const char* name, uint8_t* out, int width) {
             length = 1;
         } else if (c >= 0x20 && c < 0x7F) {
             code = static_cast<int>(c);
-        } else {
-            for (int byte = 0x80; byte <= 0xFF; ++byte)
-                if (vprint::cp437_to_unicode(static_cast<uint8_t>(byte)) == c) code = byte;
+        } else if (const int byte = cp437_from_unicode(c); byte >= 0x80) {
+            code = byte;  // the control pictures below 0x20 are no file-name characters
         }
         if (count < width) out[count] = static_cast<uint8_t>(code);
         ++count;

@@ -17,7 +17,7 @@
 
 #include "platform/printer_port.h"
 #include "platform/terminal_attributes.h"
-#include "platform/terminal_glyphs.h"
+#include "platform/cp437.h"
 
 namespace rovat {
 namespace {
@@ -97,19 +97,8 @@ struct OutputBuffer {
         if (text != nullptr && text != reinterpret_cast<const char*>(-1)) add(text, std::strlen(text));
     }
     void add_utf8(char32_t c) {
-        char out[4];
-        size_t n = 0;
-        if (c < 0x80) {
-            out[n++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            out[n++] = static_cast<char>(0xC0 | (c >> 6));
-            out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out[n++] = static_cast<char>(0xE0 | (c >> 12));
-            out[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        add(out, n);
+        char out[3];
+        add(out, static_cast<size_t>(encode_utf8(c, out)));
     }
     void flush() {
         size_t done = 0;
@@ -279,7 +268,7 @@ void TerminalPlatform::draw_buffer() {
         for (int col = 0; col < screen_columns; ++col) {
             const Cell& cell = shown_.cells[row * screen_columns + col];
             const Look& l = look(cell.attribute);
-            const term::Glyph& glyph = term::cp437_glyph(cell.character);
+            const Glyph& glyph = cp437_glyph(cell.character);
             wchar_t text[2] = {L' ', L'\0'};
             attr_t bits = l.attributes;
             if (l.blank) {
@@ -448,12 +437,12 @@ void TerminalPlatform::finish(const VideoBuffer& video, int cursor_row, int curs
     for (int row = first; row < screen_rows; ++row) {
         const Cell* cells = &video.cells[row * screen_columns];
         int begin = 0, end = screen_columns;
-        while (begin < end && term::cp437_glyph(cells[begin].character).unicode == U' ') ++begin;
-        while (end > begin && term::cp437_glyph(cells[end - 1].character).unicode == U' ') --end;
+        while (begin < end && cp437_glyph(cells[begin].character).unicode == U' ') ++begin;
+        while (end > begin && cp437_glyph(cells[end - 1].character).unicode == U' ') --end;
         if (begin == end) continue;
         out.add(tiparm(tigetstr("cup"), row - first, begin));
         for (int col = begin; col < end; ++col) {
-            const term::Glyph& glyph = term::cp437_glyph(cells[col].character);
+            const Glyph& glyph = cp437_glyph(cells[col].character);
             if (utf8_) {
                 out.add_utf8(glyph.unicode);
             } else {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/cp437.h"
 #include "vprint/page_model.h"
 #include "vprint/vprint.h"
 
@@ -25,16 +26,8 @@ constexpr double png_dots_per_inch = 150;
 constexpr const char* face = "DejaVu Sans Mono";
 
 void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char bytes[3];
+    out.append(bytes, static_cast<size_t>(encode_utf8(c, bytes)));
 }
 
 void select_face(cairo_t* cr, const Font& font) {

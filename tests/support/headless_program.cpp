@@ -1,5 +1,7 @@
 #include "support/headless_program.h"
 
+#include "platform/cp437.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -45,38 +47,16 @@ void write_file(const std::string& path, const std::string& bytes) {
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string cp437(const std::string& utf8) {
-    // The box and line characters the screens and printout use.
-    static const struct {
-        const char* glyph;
-        char code;
-    } table[] = {
-        {"═", '\xCD'}, {"║", '\xBA'}, {"╔", '\xC9'}, {"╗", '\xBB'}, {"╚", '\xC8'}, {"╝", '\xBC'},
-        {"─", '\xC4'}, {"│", '\xB3'}, {"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'}, {"┘", '\xD9'},
-        {"├", '\xC3'}, {"┤", '\xB4'}, {"┬", '\xC2'}, {"┴", '\xC1'}, {"┼", '\xC5'}, {"╟", '\xC7'},
-        {"╢", '\xB6'}, {"╤", '\xD1'}, {"╧", '\xCF'}, {"╠", '\xCC'}, {"╡", '\xB5'}, {"╞", '\xC6'},
-        {"╪", '\xD8'}, {"╦", '\xCB'}, {"╨", '\xD0'}, {"╫", '\xD7'}, {"╬", '\xCE'}, {"╣", '\xB9'},
-        {"╩", '\xCA'}, {"╥", '\xD2'}, {"╙", '\xD3'}, {"╘", '\xD4'}, {"╒", '\xD5'}, {"╓", '\xD6'},
-        {"╕", '\xB8'}, {"╖", '\xB7'}, {"╛", '\xBE'}, {"╜", '\xBD'},
-    };
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        bool found = false;
-        for (const auto& entry : table) {
-            std::string g = entry.glyph;
-            if (utf8.compare(i, g.size(), g) == 0) {
-                out += entry.code;
-                i += g.size();
-                found = true;
-                break;
-            }
-        }
-        if (!found) throw std::runtime_error("cp437: no code for a character in " + utf8);
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+        for (int k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        const int code = cp437_from_unicode(c);
+        if (code < 0) throw std::runtime_error("cp437: no code for a character in " + utf8);
+        out += static_cast<char>(code);
+        i += static_cast<size_t>(length);
     }
     return out;
 }

@@ -1,9 +1,10 @@
-// Code page 437 at the terminal's edge: one row per code with its display
-// glyph and the fallback used when the locale is not UTF-8.
+// Code page 437, the one table of the program: one row per code with its
+// display glyph and the fallback the terminal uses when the locale is not
+// UTF-8. The terminal, the file names and the virtual printer all read it.
 #pragma once
 #include <cstdint>
 
-namespace rovat::term {
+namespace rovat {
 
 struct Glyph {
     char32_t unicode;  // the IBM display glyph (0 and 0x20 are a blank)
@@ -19,4 +20,8 @@ const Glyph& cp437_glyph(uint8_t code);
 // cannot hold it.
 int cp437_from_unicode(char32_t character);
 
-}  // namespace rovat::term
+// The UTF-8 bytes of a character of the Basic Multilingual Plane (every
+// glyph of the table is one); returns their count, 1 to 3.
+int encode_utf8(char32_t character, char* out);
+
+}  // namespace rovat

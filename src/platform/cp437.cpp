@@ -1,6 +1,6 @@
-#include "platform/terminal_glyphs.h"
+#include "platform/cp437.h"
 
-namespace rovat::term {
+namespace rovat {
 namespace {
 
 // Not iconv's codec: that one turns 0x01-0x1F and 0x7F into control codes,
@@ -277,4 +277,20 @@ int cp437_from_unicode(char32_t character) {
     return -1;
 }
 
-}  // namespace rovat::term
+int encode_utf8(char32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+}
+
+}  // namespace rovat
