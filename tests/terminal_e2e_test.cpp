@@ -249,9 +249,7 @@ namespace {
 
 // UTF-8 typed into a terminal whose locale is C: the bytes the locale cannot
 // name are refused, and the keys after them still arrive.
-TEST(TerminalLocale, UndecodableBytesDoNotSwallowTheKeysAfterThem) {
-    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed: no terminal to test in";
-    TempDir dir;
+TEST_F(Terminal, UndecodableBytesDoNotSwallowTheKeysAfterThem) {
     Tmux tmux;
     Tmux::Options o;
     o.environment = {"LC_ALL=C"};
