@@ -26,11 +26,17 @@ inline constexpr uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77
 inline constexpr uint8_t unused = 0xFF;
 }  // namespace scan
 
-// Thrown out of read_key when the program must end at once without its exit
-// sequence: a signal from outside, a terminal that has gone away, a test script
-// that has run out. run_application catches it and returns the status.
+// Why the program ends at once. Hang-up, termination and a lost terminal
+// are the ends that would lose what was typed since the last Save.
+enum class EndCause : uint8_t { interrupt, hangup, terminate, input_lost, script_ended };
+
+// Thrown out of read_key (or a print that waits) when the program must end at
+// once without its exit sequence: a signal from outside, a terminal that has
+// gone away, a test script that has run out. run_application catches it and
+// returns the status.
 struct ProgramEnd {
     int status;
+    EndCause cause;
 };
 
 class Platform {

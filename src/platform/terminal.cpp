@@ -414,7 +414,10 @@ void TerminalPlatform::end_program(int signal_number) {
     } else {
         restore();
     }
-    throw ProgramEnd{128 + signal_number};
+    EndCause cause = EndCause::interrupt;
+    if (signal_number == SIGHUP) cause = EndCause::hangup;
+    if (signal_number == SIGTERM) cause = EndCause::terminate;
+    throw ProgramEnd{128 + signal_number, cause};
 }
 
 void TerminalPlatform::bell() {
