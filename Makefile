@@ -6,11 +6,14 @@
 # make test-sanitize   every test under ASan and UBSan, in build-sanitize/
 # make fuzz    each libFuzzer target for FUZZ_SECONDS, in build-fuzz/
 # make bench-terminal   what a keystroke costs on the terminal, beside sc and nano (part of make bench)
+# make format        applies .clang-format to every C++ file of src/ tests/ bench/ fuzz/
+# make format-check  fails, naming the files, when any of them differs from .clang-format
+# make lint          clang-tidy (.clang-tidy) over every file the build compiles
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test bench bench-terminal deps clean install uninstall test-sanitize fuzz
+.PHONY: all run test bench bench-terminal deps clean install uninstall test-sanitize fuzz format format-check lint
 
 all: $(BUILD)/rovat
 
@@ -75,5 +78,21 @@ bench-terminal: $(BUILD)/rovat
 	@scripts/deps.sh bench
 	python3 bench/keystroke_cost.py $(BUILD)/rovat --rounds $(BENCH_ROUNDS)
 BENCH_ROUNDS ?= 5
+
+FORMAT_FILES = $(shell find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+format:
+	@scripts/deps.sh lint
+	clang-format -i $(FORMAT_FILES)
+format-check:
+	@scripts/deps.sh lint
+	@status=0; for f in $(FORMAT_FILES); do \
+	  clang-format "$$f" | cmp -s - "$$f" || { echo "$$f"; status=1; }; \
+	done; \
+	[ $$status = 0 ] || echo "format-check: the files above differ from .clang-format; make format rewrites them" >&2; \
+	exit $$status
+# The headers are checked where the sources include them (HeaderFilterRegex).
+lint: $(BUILD)/rovat
+	@scripts/deps.sh lint
+	run-clang-tidy -quiet -p $(BUILD) '$(CURDIR)/(src|tests|bench|fuzz)/'
 
 FORCE:

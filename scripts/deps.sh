@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages a make target needs: with apt-get when run as
 # root, otherwise prints the exact line to run.
-# Usage: scripts/deps.sh GROUP...   (build, test, bench, fuzz)
+# Usage: scripts/deps.sh GROUP...   (build, test, bench, fuzz, lint)
 set -e
 pkgs=""
 for group in "$@"; do
@@ -10,6 +10,7 @@ for group in "$@"; do
     test)  pkgs="$pkgs libgtest-dev libgmock-dev tmux poppler-utils fonts-dejavu-core man-db groff-base" ;;
     bench) pkgs="$pkgs libbenchmark-dev sc nano python3" ;;
     fuzz)  pkgs="$pkgs clang libclang-rt-14-dev" ;;
+    lint)  pkgs="$pkgs clang-format clang-tidy" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

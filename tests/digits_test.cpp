@@ -130,7 +130,8 @@ TEST(DigitArithmetic, TypedTextAlignsOnThePoint) {
 
 TEST(DigitArithmetic, OperandsAreLeftUnchanged) {
     const std::string a = "000123456", b = "000002550";
-    std::string a_copy = a, b_copy = b;
+    // Copies the wrappers pass on as const pointers: a stray write would show in them.
+    std::string a_copy = a, b_copy = b;  // NOLINT(performance-unnecessary-copy-initialization)
     multiply(a_copy, b_copy);
     add(a_copy, b_copy, 9);
     subtract(a_copy, b_copy, 9);

@@ -132,7 +132,7 @@ struct Image {
     }
     bool dark(double x, double y) const {
         const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-        return ix >= 0 && iy >= 0 && ix < width && iy < height && grey[static_cast<size_t>(iy * width + ix)] < 160;
+        return ix >= 0 && iy >= 0 && ix < width && iy < height && grey[static_cast<size_t>(iy) * width + ix] < 160;
     }
 };
 

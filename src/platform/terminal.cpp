@@ -254,7 +254,7 @@ const TerminalPlatform::Look& TerminalPlatform::look(uint8_t attribute) {
     if (style.bold) bits |= A_BOLD;
     if (style.underline) bits |= A_UNDERLINE;
     if (style.reverse) bits |= A_REVERSE;
-    l.pair = style.foreground < 0 ? 0 : colour_pair(style.foreground, style.background);
+    l.pair = style.foreground < 0 ? short{0} : colour_pair(style.foreground, style.background);
     l.attributes = static_cast<unsigned>(bits);
     l.blank = style.blank;
     l.ready = true;

@@ -178,6 +178,7 @@ RunResult run_captured(const std::vector<std::string>& argv, const std::string& 
         close(err[0]);
         unsetenv("TMUX");  // a private server is not a nested session
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
