@@ -261,82 +261,97 @@ private:
         return v.signed_ ? from + v.number * unit : v.number * unit;
     }
 
+    // One parameterized command: c the character after ESC, group the
+    // lower-case group letter (0 for none), letter its upper-case terminator.
     void command(uint8_t c, uint8_t group, uint8_t letter, const Value& v) {
-        const float n = v.number;
         if (c == '%') {
-            if (letter == 'B') vector_graphics_ = true;
-            if (letter == 'A') vector_graphics_ = false;
-            if (letter == 'X') {  // universal exit: a new job, perhaps with job-language lines
-                builder_.eject();
-                reset();
-                job_language_lines_ = true;
-            }
+            job_control(letter);
             return;
         }
         if (vector_graphics_) return;
-        if (c == '&' && group == 'l') {
-            switch (letter) {
-                case 'A': change_sheet(static_cast<int>(n), landscape_); break;
-                case 'O': change_sheet(sheet_code_, static_cast<int>(n) % 2 == 1); break;
-                case 'C': if (n >= 0) vmi_ = n * 1.5f; break;
-                case 'D': if (n > 0) vmi_ = 72 / n; break;
-                case 'E':
-                    top_margin_ = std::clamp(n * vmi_, 0.f, builder_.sheet_height());
-                    text_length_ = std::max(0.f, builder_.sheet_height() - top_margin_ - bottom_margin);
-                    break;
-                case 'F': if (n > 0) text_length_ = n * vmi_; break;
-                case 'L': perforation_skip_ = n != 0; break;
-                case 'H': if (n == 0) next_page(); break;
-                default: break;
-            }
-            return;
+        const float n = v.number;
+        if (c == '&' && group == 'l') page_control(letter, n);
+        else if (c == '&' && group == 'a') cursor_move(letter, v);
+        else if (c == '*' && group == 'p') dot_move(letter, v);
+        else if (c == '&' && group == 'u' && letter == 'D' && n > 0) units_per_inch_ = n;
+        else if (c == '&' && group == 'k') horizontal_spacing(letter, n);
+        else if (c == '&' && group == 's' && letter == 'C') wrap_ = n == 0;
+        else if (c == '(' && group == 0) symbol_set(letter, n);
+        else if (c == '(' && group == 's') font(letter, n);
+    }
+
+    // ESC % : vector graphics in and out, and the universal exit.
+    void job_control(uint8_t letter) {
+        if (letter == 'B') vector_graphics_ = true;
+        if (letter == 'A') vector_graphics_ = false;
+        if (letter == 'X') {  // a new job, perhaps with job-language lines
+            builder_.eject();
+            reset();
+            job_language_lines_ = true;
         }
-        if (c == '&' && group == 'a') {
-            switch (letter) {
-                case 'C': x_ = std::max(0.f, moved(x_, v, hmi_)); break;
-                case 'H': x_ = std::max(0.f, moved(x_, v, 0.1f)); break;
-                case 'R': y_ = std::max(0.f, v.signed_ ? y_ + n * vmi_ : top_margin_ + n * vmi_); break;
-                case 'V': y_ = std::max(0.f, baseline_move(v, 0.1f)); break;
-                case 'L': if (n * hmi_ < right_margin_) left_margin_ = std::max(0.f, n * hmi_); break;
-                case 'M': if ((n + 1) * hmi_ > left_margin_) right_margin_ = std::min(logical_width_, (n + 1) * hmi_); break;
-                default: break;
-            }
-            return;
+    }
+
+    // ESC & l : sheet, orientation, line spacing, top margin and text length.
+    void page_control(uint8_t letter, float n) {
+        switch (letter) {
+            case 'A': change_sheet(static_cast<int>(n), landscape_); break;
+            case 'O': change_sheet(sheet_code_, static_cast<int>(n) % 2 == 1); break;
+            case 'C': if (n >= 0) vmi_ = n * 1.5f; break;
+            case 'D': if (n > 0) vmi_ = 72 / n; break;
+            case 'E':
+                top_margin_ = std::clamp(n * vmi_, 0.f, builder_.sheet_height());
+                text_length_ = std::max(0.f, builder_.sheet_height() - top_margin_ - bottom_margin);
+                break;
+            case 'F': if (n > 0) text_length_ = n * vmi_; break;
+            case 'L': perforation_skip_ = n != 0; break;
+            case 'H': if (n == 0) next_page(); break;
+            default: break;
         }
-        if (c == '*' && group == 'p') {
-            const float unit = 72 / units_per_inch_;
-            if (letter == 'X') x_ = std::max(0.f, moved(x_, v, unit));
-            if (letter == 'Y') y_ = std::max(0.f, baseline_move(v, unit));
-            return;
+    }
+
+    // ESC & a : the cursor by columns, decipoints and rows; the side margins.
+    void cursor_move(uint8_t letter, const Value& v) {
+        const float n = v.number;
+        switch (letter) {
+            case 'C': x_ = std::max(0.f, moved(x_, v, hmi_)); break;
+            case 'H': x_ = std::max(0.f, moved(x_, v, 0.1f)); break;
+            case 'R': y_ = std::max(0.f, v.signed_ ? y_ + n * vmi_ : top_margin_ + n * vmi_); break;
+            case 'V': y_ = std::max(0.f, baseline_move(v, 0.1f)); break;
+            case 'L': if (n * hmi_ < right_margin_) left_margin_ = std::max(0.f, n * hmi_); break;
+            case 'M': if ((n + 1) * hmi_ > left_margin_) right_margin_ = std::min(logical_width_, (n + 1) * hmi_); break;
+            default: break;
         }
-        if (c == '&' && group == 'u' && letter == 'D' && n > 0) {
-            units_per_inch_ = n;
-            return;
-        }
-        if (c == '&' && group == 'k') {
-            if (letter == 'H' && n > 0) hmi_ = n * 0.6f;
-            if (letter == 'G') line_termination_ = static_cast<int>(n) & 3;
-            if (letter == 'S') set_pitch(n == 2 ? 16.67f : n == 4 ? 12.f : 10.f);
-            return;
-        }
-        if (c == '&' && group == 's' && letter == 'C') {
-            wrap_ = n == 0;
-            return;
-        }
-        if (c == '(' && group == 0) {
-            if (letter == 'U' && (n == 0)) set_ = CharacterSet::ascii;
-            else if ((letter == 'N' && n == 0) || (letter == 'U' && n == 19)) set_ = CharacterSet::latin1;
-            else if (letter == 'U' || letter == 'N') set_ = CharacterSet::pc8;
-            return;
-        }
-        if (c == '(' && group == 's') {
-            switch (letter) {
-                case 'H': if (n > 0) set_pitch(n); break;
-                case 'V': if (n > 0) height_ = std::min(n, 999.75f); break;
-                case 'S': italic_ = (static_cast<int>(n) & 3) != 0; break;
-                case 'B': bold_ = n > 0; break;
-                default: break;  // spacing and typeface: every face is the monospaced one
-            }
+    }
+
+    // ESC * p : the cursor in units of ESC & u (300 to the inch unless set).
+    void dot_move(uint8_t letter, const Value& v) {
+        const float unit = 72 / units_per_inch_;
+        if (letter == 'X') x_ = std::max(0.f, moved(x_, v, unit));
+        if (letter == 'Y') y_ = std::max(0.f, baseline_move(v, unit));
+    }
+
+    // ESC & k : the column width, line termination and the pitch by mode.
+    void horizontal_spacing(uint8_t letter, float n) {
+        if (letter == 'H' && n > 0) hmi_ = n * 0.6f;
+        if (letter == 'G') line_termination_ = static_cast<int>(n) & 3;
+        if (letter == 'S') set_pitch(n == 2 ? 16.67f : n == 4 ? 12.f : 10.f);
+    }
+
+    // ESC ( : the symbol set.
+    void symbol_set(uint8_t letter, float n) {
+        if (letter == 'U' && (n == 0)) set_ = CharacterSet::ascii;
+        else if ((letter == 'N' && n == 0) || (letter == 'U' && n == 19)) set_ = CharacterSet::latin1;
+        else if (letter == 'U' || letter == 'N') set_ = CharacterSet::pc8;
+    }
+
+    // ESC ( s : pitch, height, style and weight.
+    void font(uint8_t letter, float n) {
+        switch (letter) {
+            case 'H': if (n > 0) set_pitch(n); break;
+            case 'V': if (n > 0) height_ = std::min(n, 999.75f); break;
+            case 'S': italic_ = (static_cast<int>(n) & 3) != 0; break;
+            case 'B': bold_ = n > 0; break;
+            default: break;  // spacing and typeface: every face is the monospaced one
         }
     }
 
