@@ -161,13 +161,14 @@ void CheckingPlatform::present(const VideoBuffer& video, int cursor_row, int cur
     ++checks;
 }
 
-Key CheckingPlatform::read_key() {
-    Key key = HeadlessPlatform::read_key();
+Input CheckingPlatform::read_input() {
+    Input input = HeadlessPlatform::read_input();
     if (shows(last_presented, 11, 6, "Enter New Directory:")) return Key{13, scan::enter};
-    if (shows(last_presented, 11, 27, "Enter Filename to save:") &&
+    Key& key = input.key;
+    if (!input.is_mouse && shows(last_presented, 11, 27, "Enter Filename to save:") &&
         (key.character == '/' || key.character == '\\' || key.character == ':'))
         key.character = 'x';
-    return key;
+    return input;
 }
 
 }  // namespace rovat::fuzz

@@ -32,7 +32,7 @@ void check_totals(const ReportRecord& record, const ReportTotals& totals);
 class CheckingPlatform : public HeadlessPlatform {
 public:
     void present(const VideoBuffer& video, int cursor_row, int cursor_col) override;
-    Key read_key() override;
+    Input read_input() override;
     // The whole program on this platform, as run_application runs it.
     int run();
     long checks = 0;

@@ -56,7 +56,7 @@ TEST_F(PrinterDialog, KeysChooseAndFileKeepsOtherBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(startup / "rovat.cfg", config_file(c.in_file));
-        platform.script = c.keys;
+        platform.script.assign(c.keys.begin(), c.keys.end());
         platform.next_key = 0;
         Program& program = start();
         // Memory differs from the file: the dialog starts from the file's bytes.

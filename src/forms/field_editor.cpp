@@ -18,12 +18,15 @@ namespace rovat {
 
 namespace {
 constexpr int buffer_size = 65;  // the longest working length (a note line)
+constexpr int status_row = 24;
 
-enum class Outcome { enter, escape, tab, back_tab, up, down, function };
+// go_to: a click on another field of the page.
+enum class Outcome { enter, escape, tab, back_tab, up, down, function, go_to };
 
 struct Entry {
     Outcome outcome;
     int function_key;  // 1 to 10 for Outcome::function
+    int target;        // the position for go_to; for escape the menu title to open, or -1
     int length;        // p: the characters of the text
     uint8_t text[buffer_size];
 };
@@ -44,12 +47,34 @@ void read_entry(Program& program, const FieldDescriptor& f, Entry& e) {
     screen.highlight_cells(f.row, f.column, width);
     auto place_cursor = [&] { screen.set_cursor(f.row, f.column + p); };
     place_cursor();
-    auto end = [&](Outcome outcome, int function_key = 0) {
+    auto end = [&](Outcome outcome, int function_key = 0, int target = -1) {
         e.outcome = outcome;
         e.function_key = function_key;
+        e.target = target;
     };
     for (;;) {
-        const Key key = wait_key(screen);
+        const Action action = wait_action(screen);
+        Key key = action.key;
+        if (!action.is_key) {
+            const int title = menu_title_at(action.row, action.column);
+            const int position = field_at(page_table(program.state.current_page), action.row, action.column);
+            if (wheel_key(action, key)) {
+            } else if (!action.clicked()) {
+                continue;
+            } else if (title >= 0) {
+                return end(Outcome::escape, 0, title);
+            } else if (position >= 0 && position != f.own_field) {
+                return end(Outcome::go_to, 0, position);
+            } else if (position >= 0) {
+                // Within the entry, as far as the text typed: what lies
+                // behind the cursor is kept as after Left.
+                if (action.column - f.column < p) p = action.column - f.column;
+                place_cursor();
+                continue;
+            } else if (action.row != status_row || !status_key_at(program.state.current_page, action.column, key)) {
+                continue;
+            }
+        }
         switch (key.character) {
             case 13: return end(Outcome::enter);
             case 27: return end(Outcome::escape);
@@ -142,12 +167,13 @@ FieldResult shift_window(Program& program, const FieldDescriptor& f, bool right)
     return go_to(right ? f.shift_right_field : f.shift_left_field);
 }
 
-// Escape: the menu over the unhighlighted field; true when Quit was chosen.
-bool open_menu(Program& program, const FieldDescriptor& f) {
+// Escape: the menu over the unhighlighted field, on the bar or on the
+// pull-down of title; true when Quit was chosen.
+bool open_menu(Program& program, const FieldDescriptor& f, int title) {
     Screen& screen = program.screen;
     screen.set_attributes(f.row, f.column, working_length(f), program.config.normal_attribute);
     screen.set_attributes(24, 0, screen_columns, program.config.normal_attribute);
-    run_menu(program);
+    run_menu(program, title);
     screen.set_attributes(24, 0, screen_columns, program.config.menu_attribute);
     return program.state.quit_requested;
 }
@@ -157,7 +183,8 @@ FieldResult edit_field(Program& program, const FieldDescriptor& field) {
     Entry entry;
     for (;;) {
         read_entry(program, field, entry);
-        const bool stores = entry.outcome == Outcome::enter && entry.length > 0;
+        const bool enters = entry.outcome == Outcome::enter || entry.outcome == Outcome::go_to;
+        const bool stores = enters && entry.length > 0;
         // What was typed and not stored must not stay on the screen as if it were.
         if (!stores) show_field_value(program, field);
         switch (entry.outcome) {
@@ -165,8 +192,12 @@ FieldResult edit_field(Program& program, const FieldDescriptor& field) {
                 if (stores) store(program, field, entry);
                 exit_step(program, field);
                 return continue_page;
+            case Outcome::go_to:
+                if (stores) store(program, field, entry);
+                exit_step(program, field);
+                return FieldResult{true, static_cast<uint8_t>(entry.target), true};
             case Outcome::escape:
-                if (open_menu(program, field)) {
+                if (open_menu(program, field, entry.target)) {
                     program.state.page_command = page_code::end;
                     exit_step(program, field);
                     return continue_page;

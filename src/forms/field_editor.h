@@ -25,8 +25,9 @@ struct FieldDescriptor {
 };
 
 struct FieldResult {
-    bool go_to;        // false: continue
-    uint8_t position;  // the link, when go_to
+    bool go_to;            // false: continue
+    uint8_t position;      // the link, when go_to
+    bool entered = false;  // ended as Enter ends it before the go-to (a click on another field)
 };
 
 FieldResult edit_field(Program& program, const FieldDescriptor& field);

@@ -1,5 +1,5 @@
 // The help popup: a boxed text in the lower middle of the screen, over
-// whatever is there, put back exactly when a key is pressed.
+// whatever is there, put back exactly when a key is pressed or the mouse clicked.
 #include "forms/help.h"
 
 #include "app/program.h"
@@ -41,7 +41,7 @@ void show_help(Program& program, uint8_t id) {
     screen.save_screen();
     if (const HelpText* help = find_help(id)) {
         draw_popup(program, *help);
-        wait_key(screen);
+        wait_dismissal(screen);
     }
     screen.restore_screen();
 }

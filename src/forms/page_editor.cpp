@@ -22,6 +22,15 @@ FieldDescriptor describe_field(const PageTable& table, int position, char day_wi
                            f.next, f.previous, f.help_id, f.kind, f.up, f.down, self, self, self};
 }
 
+int field_at(const PageTable& table, int row, int column) {
+    for (int p = 0; p < table.count; ++p) {
+        const PageField& f = table.fields[p];
+        const int width = f.slice.length + (f.slice.decimals > 0 ? 1 : 0);
+        if (row == f.row && column >= f.column && column < f.column + width) return p;
+    }
+    return -1;
+}
+
 void edit_page(Program& program, const PageTable& table) {
     AppState& state = program.state;
     state.current_page = table.page;
@@ -31,6 +40,7 @@ void edit_page(Program& program, const PageTable& table) {
     for (;;) {
         const FieldDescriptor field = describe_field(table, position, state.day_window);
         const FieldResult result = edit_field(program, field);
+        if (result.entered && table.fields[position].follow_up) show_field_value(program, field);
         if (result.go_to) {
             position = result.position;
             continue;

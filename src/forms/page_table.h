@@ -34,6 +34,9 @@ const PageTable& page_table(int page);
 // their screen place in every window, so the shift links are the position.
 FieldDescriptor describe_field(const PageTable& table, int position, char day_window);
 
+// The position whose field covers a cell, or -1.
+int field_at(const PageTable& table, int row, int column);
+
 // Writes a field's stored value at its place in the format the page
 // display uses for it (characters only).
 void show_field_value(Program& program, const FieldDescriptor& field);

@@ -1,12 +1,40 @@
 #include "forms/pages.h"
 
+#include <cstring>
+
 #include "app/program.h"
 
 namespace rovat {
 
 namespace {
 #include "forms/page_images.inc"
+
+struct StatusLabel {
+    const char* text;
+    Key key;
+};
+constexpr StatusLabel status_labels[] = {
+    {"ESC-Menu", {27, scan::escape}},  {"F1-Help", {0, scan::f1}},       {"F3-Shift Left", {0, scan::f3}},
+    {"F4-Shift Right", {0, scan::f4}}, {"F9-Prev Page", {0, scan::f9}}, {"F10-Next Page", {0, scan::f10}},
+};
+constexpr int status_row = 24;
 }  // namespace
+
+bool status_key_at(int page, int column, Key& key) {
+    if (column < 0 || column >= screen_columns) return false;
+    // The labels are found where the page image has them.
+    const uint8_t* line = page_image(page) + (status_row - 2) * screen_columns;
+    for (const StatusLabel& label : status_labels) {
+        const int length = static_cast<int>(std::strlen(label.text));
+        for (int start = column - length + 1; start <= column; ++start) {
+            if (start < 0 || start + length > screen_columns) continue;
+            if (std::memcmp(line + start, label.text, static_cast<size_t>(length)) != 0) continue;
+            key = label.key;
+            return true;
+        }
+    }
+    return false;
+}
 
 const uint8_t* page_image(int page) {
     switch (page) {

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace rovat {
 
 struct Program;
@@ -13,6 +15,9 @@ inline constexpr int page_image_size = 1840;  // 23 rows of 80, screen rows 2 to
 
 // Code page 437 bytes of page 1, 2 or 3.
 const uint8_t* page_image(int page);
+// The key whose label the page's status line (row 24) shows at a column;
+// false between the labels.
+bool status_key_at(int page, int column, Key& key);
 // Clears the screen and draws the menu bar and the page image; no values.
 void draw_page_frame(Program& program, int page);
 // Sets current_page, writes every stored value of the page for the day

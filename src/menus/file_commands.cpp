@@ -59,6 +59,20 @@ const os::DirectoryEntry* entry_at(const FileList& list, int top, int row, int c
     return index < list.count ? &list.entries[index] : nullptr;
 }
 
+// The window cell of a file under a click.
+bool cell_at(const FileList& list, int top, const Action& action, int& row, int& column) {
+    if (!action.clicked()) return false;
+    for (int r = 0; r < window_rows; ++r)
+        for (int c = 0; c < 3; ++c) {
+            if (!action.clicked_in(window_top_row + r, cell_columns[c], cell_width)) continue;
+            if (entry_at(list, top, r, c) == nullptr) return false;
+            row = r;
+            column = c;
+            return true;
+        }
+    return false;
+}
+
 void show_window(Screen& screen, const FileList& list, int top) {
     for (int r = 0; r < window_rows; ++r)
         for (int c = 0; c < 3; ++c)
@@ -85,7 +99,7 @@ bool choose_report_file(Program& program, FileList& list, const char*& name) {
     if (list.count == 0) {
         screen.put_text(no_report_files, 10, 23, static_cast<int>(std::strlen(no_report_files)));
         beep(screen);
-        wait_key(screen);
+        wait_dismissal(screen);
         return false;
     }
     int top = 0, row = 0, column = 0;
@@ -93,7 +107,19 @@ bool choose_report_file(Program& program, FileList& list, const char*& name) {
     for (;;) {
         screen.highlight_cells(window_top_row + row, cell_columns[column], cell_width);
         screen.set_cursor(window_top_row + row, cell_columns[column]);
-        Key key = wait_key(screen);
+        const Action action = wait_action(screen);
+        Key key = action.key;
+        int new_row = row, new_column = column;
+        if (!action.is_key) {
+            // The wheel is Up and Down; a click highlights a file, a double
+            // click on the highlighted file opens it.
+            if (wheel_key(action, key)) {
+            } else if (!cell_at(list, top, action, new_row, new_column)) {
+                continue;
+            } else if (action.gesture == Gesture::double_click && new_row == row && new_column == column) {
+                key = Key{13, scan::enter};
+            }
+        }
         if (key.character == 13) {
             const os::DirectoryEntry* entry = entry_at(list, top, row, column);
             name = entry != nullptr ? entry->name : "";
@@ -101,7 +127,6 @@ bool choose_report_file(Program& program, FileList& list, const char*& name) {
         }
         if (key.character == 27) return false;
         if (key.character != 0) continue;
-        int new_row = row, new_column = column;
         switch (key.scan) {
             case scan::up:
                 if (row > 0)
@@ -152,7 +177,7 @@ void open_report(Program& program) {
     if (name[0] == '\0' || !read_report_file(program.record, name)) {
         beep(screen);
         message_box(screen, file_not_found);
-        wait_key(screen);
+        wait_dismissal(screen);
         return;
     }
     throw PageCycleEntry{false};
@@ -192,7 +217,7 @@ void save_report(Program& program) {
         // The old file is still whole and the default name stays as it was.
         beep(screen);
         message_box(screen, file_not_saved);
-        wait_key(screen);
+        wait_dismissal(screen);
     }
     screen.screen_save_level = 2;
     screen.restore_screen();

@@ -108,16 +108,54 @@ After run_command(Program& program, MenuState& state, Command command) {
     return After::close;
 }
 
+int item_at(const MenuState& state, const Action& action) {
+    const Title& title = titles[state.title];
+    if (state.item < 0) return -1;
+    for (int i = 0; i < title.item_count; ++i)
+        if (action.clicked_in(3 + i, title.column + 1, 11)) return i;
+    return -1;
+}
+
+constexpr Key enter_key{13, scan::enter}, escape_key{27, scan::escape};
+
+// The key a mouse action stands for in this state: the wheel is Up and Down
+// in a pull-down, a click on an item highlights it and is Enter, a click
+// anywhere else is Escape; false when it does nothing or has done its part
+// (a click on a title opens that title's pull-down).
+bool key_for_action(MenuState& state, const Action& action, Key& key) {
+    if (wheel_key(action, key)) return state.item >= 0;
+    if (!action.clicked()) return false;
+    const int title = menu_title_at(action.row, action.column);
+    if (title >= 0) {
+        state = {title, 0};
+        return false;
+    }
+    const int item = item_at(state, action);
+    if (item >= 0) state.item = item;
+    key = item >= 0 ? enter_key : escape_key;
+    return true;
+}
+
 }  // namespace
 
-void run_menu(Program& program) {
+int menu_title_at(int row, int column) {
+    if (row != 1) return -1;
+    for (int t = 0; t < 5; ++t)
+        if (column >= titles[t].column && column < titles[t].column + titles[t].cells) return t;
+    return -1;
+}
+
+void run_menu(Program& program, int open_title) {
     Screen& screen = program.screen;
     screen.screen_save_level = 0;
     screen.save_screen();
     MenuState state;
+    if (open_title >= 0 && open_title < 5) state = {open_title, 0};
     for (;;) {
         draw(program, state);
-        Key key = wait_key(screen);
+        const Action action = wait_action(screen);
+        Key key = action.key;
+        if (!action.is_key && !key_for_action(state, action, key)) continue;
         const Title& title = titles[state.title];
         const bool bar = state.item < 0;
         if (key.character == 27) break;

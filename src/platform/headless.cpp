@@ -11,7 +11,7 @@ void HeadlessPlatform::present(const VideoBuffer& video, int cursor_row, int cur
     last_cursor_col = cursor_col;
 }
 
-Key HeadlessPlatform::read_key() {
+Input HeadlessPlatform::read_input() {
     if (before_key) before_key(next_key);
     if (next_key >= script.size()) throw ProgramEnd{script_end_status, EndCause::script_ended};
     return script[next_key++];
@@ -34,6 +34,11 @@ void HeadlessPlatform::finish(const VideoBuffer& video, int cursor_row, int curs
 
 HeadlessPlatform& HeadlessPlatform::key(uint8_t character, uint8_t scan_code) {
     script.push_back(Key{character, scan_code});
+    return *this;
+}
+
+HeadlessPlatform& HeadlessPlatform::mouse(MouseAction action, int row, int column) {
+    script.push_back(MouseEvent{action, static_cast<uint8_t>(row), static_cast<uint8_t>(column), clock_ms});
     return *this;
 }
 

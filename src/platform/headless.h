@@ -1,6 +1,6 @@
-// The test platform: scripted keys, a bell counter, the printer stream
-// captured; the VideoBuffer is the program's own. When the script runs out,
-// read_key ends the run (ProgramEnd with script_end_status).
+// The test platform: scripted keys and mouse events, a bell counter, the
+// printer stream captured; the VideoBuffer is the program's own. When the
+// script runs out, read_input ends the run (ProgramEnd with script_end_status).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,7 +17,7 @@ public:
     static constexpr int script_end_status = 250;
 
     void present(const VideoBuffer& video, int cursor_row, int cursor_col) override;
-    Key read_key() override;
+    Input read_input() override;
     void bell() override { ++bells; }
     bool monochrome() const override { return mono; }
     bool print(const uint8_t* bytes, size_t count) override;
@@ -30,8 +30,19 @@ public:
     HeadlessPlatform& enter() { return key(13, scan::enter); }
     HeadlessPlatform& escape() { return key(27, scan::escape); }
     HeadlessPlatform& tab() { return key(9, scan::tab); }
+    // Mouse events at a cell, stamped with the script's clock, which moves
+    // only by pause: a test says how far apart two clicks are.
+    HeadlessPlatform& mouse(MouseAction action, int row, int column);
+    HeadlessPlatform& click(int row, int column) {
+        return mouse(MouseAction::press, row, column).mouse(MouseAction::release, row, column);
+    }
+    HeadlessPlatform& pause(int milliseconds) {
+        clock_ms += milliseconds;
+        return *this;
+    }
 
-    std::vector<Key> script;
+    std::vector<Input> script;
+    int64_t clock_ms = 1000;
     size_t next_key = 0;
     // Runs before each key is handed out, with the number of keys read so far
     // (tests look at the screen between keys).

@@ -1,5 +1,5 @@
 // The one interface between the program logic and the machine it runs on:
-// a text display, a keyboard, a bell and a printer port. The terminal
+// a text display, a keyboard and a mouse, a bell and a printer port. The terminal
 // (ncursesw) and the headless test platform implement it.
 #pragma once
 #include <cstddef>
@@ -26,11 +26,34 @@ inline constexpr uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77
 inline constexpr uint8_t unused = 0xFF;
 }  // namespace scan
 
+// The left button pressed or released, the wheel turned a step, or anything
+// else the mouse reports (other buttons, motion), which the program ignores.
+enum class MouseAction : uint8_t { press, release, wheel_up, wheel_down, other };
+
+// A mouse report at a cell of the 80 x 25 screen, stamped with a monotonic
+// time in milliseconds; the program makes clicks and double clicks of them.
+struct MouseEvent {
+    MouseAction action;
+    uint8_t row;
+    uint8_t column;
+    int64_t time_ms;
+};
+
+// What the keyboard or the mouse hands over: a key, or a mouse event.
+struct Input {
+    Input() = default;
+    Input(Key k) : key(k) {}  // NOLINT: every key is an input
+    Input(MouseEvent m) : is_mouse(true), mouse(m) {}  // NOLINT: so is every mouse event
+    Key key{};
+    bool is_mouse = false;
+    MouseEvent mouse{};
+};
+
 // Why the program ends at once. Hang-up, termination and a lost terminal
 // are the ends that would lose what was typed since the last Save.
 enum class EndCause : uint8_t { interrupt, hangup, terminate, input_lost, script_ended };
 
-// Thrown out of read_key (or a print that waits) when the program must end at
+// Thrown out of read_input (or a print that waits) when the program must end at
 // once without its exit sequence: a signal from outside, a terminal that has
 // gone away, a test script that has run out. run_application catches it and
 // returns the status.
@@ -42,10 +65,10 @@ struct ProgramEnd {
 class Platform {
 public:
     virtual ~Platform() = default;
-    // Shows the buffer and the cursor; called before every blocking key read and every bell.
+    // Shows the buffer and the cursor; called before every blocking read and every bell.
     virtual void present(const VideoBuffer& video, int cursor_row, int cursor_col) = 0;
-    // Blocks until a key arrives; throws ProgramEnd when there will be none.
-    virtual Key read_key() = 0;
+    // Blocks until a key or a mouse event arrives; throws ProgramEnd when there will be none.
+    virtual Input read_input() = 0;
     virtual void bell() = 0;
     // The monochrome adapter ("video mode 7"): a display without colours.
     virtual bool monochrome() const = 0;

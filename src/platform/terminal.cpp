@@ -329,7 +329,7 @@ void TerminalPlatform::present(const VideoBuffer& video, int cursor_row, int cur
     rebase_pair_zero();
     draw_buffer();
     // With keys already typed ahead this screen would be replaced at once:
-    // it is left for the next present, or for read_key before it waits.
+    // it is left for the next present, or for read_input before it waits.
     if (input_waiting()) {
         deferred_ = true;
         return;
@@ -338,7 +338,7 @@ void TerminalPlatform::present(const VideoBuffer& video, int cursor_row, int cur
     show();
 }
 
-Key TerminalPlatform::read_key() {
+Input TerminalPlatform::read_input() {
     bool held = too_small();
     for (;;) {
         Key key{};

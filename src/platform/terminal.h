@@ -26,7 +26,7 @@ public:
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
     void present(const VideoBuffer& video, int cursor_row, int cursor_col) override;
-    Key read_key() override;
+    Input read_input() override;
     void bell() override;
     bool monochrome() const override { return colours_ < 8; }
     bool print(const uint8_t* bytes, size_t count) override;

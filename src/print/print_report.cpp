@@ -207,7 +207,7 @@ void print_report(Program& program) {
     if (!program.platform.print(stream, count)) {
         beep(program.screen);
         message_box(program.screen, "Printer Not Ready--Press ENTER");
-        wait_key(program.screen);
+        wait_dismissal(program.screen);
     }
 }
 

@@ -43,7 +43,21 @@ void printer_dialog(Program& program, void*) {
     int row = epson_row;
     show_highlight(program, row);
     for (;;) {
-        const Key key = wait_key(program.screen);
+        const Action action = wait_action(program.screen);
+        Key key = action.key;
+        if (!action.is_key && !wheel_key(action, key)) {
+            // A click moves the highlight, a double click on the highlighted
+            // printer chooses it.
+            int clicked = 0;
+            for (const int option : {epson_row, laserjet_row})
+                if (action.clicked_in(option, option_column, option_width)) clicked = option;
+            if (clicked == row && action.gesture == Gesture::double_click) break;
+            if (clicked != 0 && clicked != row) {
+                row = clicked;
+                show_highlight(program, row);
+            }
+            continue;
+        }
         if (key.character == 13) break;
         if (key.character == 0 && (key.scan == scan::up || key.scan == scan::down)) {
             row = row == epson_row ? laserjet_row : epson_row;

@@ -11,9 +11,28 @@ void beep(Screen& screen) {
     screen.platform().bell();
 }
 
-Key wait_key(Screen& screen) {
+Action wait_action(Screen& screen) {
     screen.platform().present(screen.video, screen.cursor_row(), screen.cursor_column());
-    return screen.platform().read_key();
+    for (;;) {
+        const Input input = screen.platform().read_input();
+        if (!input.is_mouse) return Action{true, input.key, Gesture::none, 0, 0};
+        const Gesture gesture = screen.clicks.feed(input.mouse);
+        if (gesture != Gesture::none) return Action{false, {}, gesture, input.mouse.row, input.mouse.column};
+    }
+}
+
+Key wait_key(Screen& screen) {
+    for (;;) {
+        const Action action = wait_action(screen);
+        if (action.is_key) return action.key;
+    }
+}
+
+void wait_dismissal(Screen& screen) {
+    for (;;) {
+        const Action action = wait_action(screen);
+        if (action.is_key || action.clicked()) return;
+    }
 }
 
 // Echoes at the cursor (characters only), Backspace takes back the last

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "screen/clicks.h"
 
 namespace rovat {
 
@@ -59,6 +60,8 @@ public:
     VideoBuffer slot_a{};
     VideoBuffer slot_b{};
     uint8_t screen_save_level = 0;
+    // Every mouse event passes here, whichever dialog reads it.
+    ClickTracker clicks;
 
 private:
     Platform& platform_;
