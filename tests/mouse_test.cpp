@@ -122,13 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A click on another field ends the entry as Enter does, then goes there.
         SameAsKeys{"TypedTextIsStored", keys_click("Ann", 3, 52), keys("Ann{E}")},
         SameAsKeys{"ClickOnTheFieldsLastCell", keys_click("Ann", 3, 58), keys("Ann{E}")},
-        SameAsKeys{"AmountIsShownAndTotalled", keys_click("{T26}89.5", 15, 30, "12{E}"),
-                   keys("{T26}89.5{E}{T4}12{E}")},
+        SameAsKeys{"AmountIsShownAndTotalled", keys_click("{T26}89.5", 15, 30, "12{E}"), keys("{T26}89.5{E}{T4}12{E}")},
         SameAsKeys{"DateShowsAsAfterEnter", keys_click("{T2}061294", 3, 8), keys("{T2}061294{E}{B}{B}{B}")},
         SameAsKeys{"UntouchedFieldKeepsItsValue", keys_click("Ann{E}{B}", 14, 38), keys("Ann{E}{B}{T27}")},
         SameAsKeys{"FieldOnPageTwo", keys_click("{F10}", 5, 40), keys("{F10}{T2}")},
         // Inside the field being edited: the cursor moves, never past the text typed.
-        SameAsKeys{"CursorBackInTheEntry", keys_click("Ann Example", 3, 11, "e{E}"), keys("Ann Example{L}{L}{L}{L}{L}{L}{L}{L}e{E}")},
+        SameAsKeys{"CursorBackInTheEntry", keys_click("Ann Example", 3, 11, "e{E}"),
+                   keys("Ann Example{L}{L}{L}{L}{L}{L}{L}{L}e{E}")},
         SameAsKeys{"CursorNotPastTheText", keys_click("Ann", 3, 20, "a{E}"), keys("Anna{E}")},
         SameAsKeys{"CursorToTheStart", keys_click("Ann", 3, 8, "B{E}"), keys("Ann{L}{L}{L}B{E}")},
         // The wheel is Up and Down.
@@ -173,10 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         SameAsKeys{"TitleFromAFieldOpensItsPullDown", keys_click("Ann", 1, 33), keys("Ann{ESC}P")},
         SameAsKeys{"HelpTitleLastCell", keys_click("", 1, 72), keys("{ESC}H")},
         SameAsKeys{"AnotherTitleInTheMenu", keys_click("{ESC}{D}", 1, 22), keys("{ESC}O")},
-        SameAsKeys{"ItemRunsAsEnter",
-                   [](HeadlessPlatform& p) { p.click(1, 66).click(3, 70); }, keys("{ESC}H{E}")},
-        SameAsKeys{"OpenNewFromStartUp", [](HeadlessPlatform& p) { p.click(1, 15).click(3, 16); }, keys("FN"),
-                   false},
+        SameAsKeys{"ItemRunsAsEnter", [](HeadlessPlatform& p) { p.click(1, 66).click(3, 70); }, keys("{ESC}H{E}")},
+        SameAsKeys{"OpenNewFromStartUp", [](HeadlessPlatform& p) { p.click(1, 15).click(3, 16); }, keys("FN"), false},
         SameAsKeys{"BlankOfTheBarIsEscape", keys_click("Ann{ESC}", 1, 50), keys("Ann{ESC}{ESC}")},
         SameAsKeys{"PageIsEscapeWithAPullDown", keys_click("{ESC}P", 12, 40), keys("{ESC}P{ESC}")},
         SameAsKeys{"BoxBorderIsEscape", keys_click("{ESC}F", 3, 15), keys("{ESC}F{ESC}")},
@@ -201,38 +199,33 @@ INSTANTIATE_TEST_SUITE_P(
 // charlie (7, 48) and delta (8, 20), 13 cells each.
 INSTANTIATE_TEST_SUITE_P(
     FileList, ClickIsLikeKeys,
-    testing::Values(SameAsKeys{"ClickHighlightsAFile", keys_click("FO", 7, 46), keys("FO{R}"), false, true},
-                    SameAsKeys{"ClickOnTheNextRow", keys_click("FO", 8, 20), keys("FO{D}"), false, true},
-                    SameAsKeys{"DoubleClickOpens", keys_clicks("FO", {{7, 40}, {7, 40}}), keys("FO{R}{E}"), false,
-                               true},
-                    SameAsKeys{"DoubleClickOnTheFirstFileOpens", keys_clicks("FO", {{7, 25}, {7, 25}}),
-                               keys("FO{E}"), false, true},
-                    SameAsKeys{"ClicksTooFarApartOnlyHighlight", keys_clicks("FO", {{7, 40}, {7, 40}}, 401),
-                               keys("FO{R}"), false, true},
-                    SameAsKeys{"ClickThenEnter", keys_click("FO", 8, 32, "{E}"), keys("FO{D}{E}"), false, true},
-                    SameAsKeys{"CellWithoutAFileDoesNothing", keys_click("FO", 8, 40), keys("FO"), false, true},
-                    SameAsKeys{"OutsideTheListDoesNothing", keys_click("FO", 3, 5), keys("FO"), false, true},
-                    SameAsKeys{"WheelDown", keys_wheel("FO", MouseAction::wheel_down), keys("FO{D}"), false, true},
-                    SameAsKeys{"WheelUpAtTheTop", keys_wheel("FO", MouseAction::wheel_up), keys("FO{U}"), false,
-                               true}),
+    testing::Values(
+        SameAsKeys{"ClickHighlightsAFile", keys_click("FO", 7, 46), keys("FO{R}"), false, true},
+        SameAsKeys{"ClickOnTheNextRow", keys_click("FO", 8, 20), keys("FO{D}"), false, true},
+        SameAsKeys{"DoubleClickOpens", keys_clicks("FO", {{7, 40}, {7, 40}}), keys("FO{R}{E}"), false, true},
+        SameAsKeys{"DoubleClickOnTheFirstFileOpens", keys_clicks("FO", {{7, 25}, {7, 25}}), keys("FO{E}"), false, true},
+        SameAsKeys{"ClicksTooFarApartOnlyHighlight", keys_clicks("FO", {{7, 40}, {7, 40}}, 401), keys("FO{R}"), false,
+                   true},
+        SameAsKeys{"ClickThenEnter", keys_click("FO", 8, 32, "{E}"), keys("FO{D}{E}"), false, true},
+        SameAsKeys{"CellWithoutAFileDoesNothing", keys_click("FO", 8, 40), keys("FO"), false, true},
+        SameAsKeys{"OutsideTheListDoesNothing", keys_click("FO", 3, 5), keys("FO"), false, true},
+        SameAsKeys{"WheelDown", keys_wheel("FO", MouseAction::wheel_down), keys("FO{D}"), false, true},
+        SameAsKeys{"WheelUpAtTheTop", keys_wheel("FO", MouseAction::wheel_up), keys("FO{U}"), false, true}),
     test::case_name);
 
 // The Setup dialog: Epson on row 11, LaserJet on row 12, columns 21 to 53;
 // the highlight starts on Epson. The choice lands in rovat.cfg.
 INSTANTIATE_TEST_SUITE_P(
     PrinterDialog, ClickIsLikeKeys,
-    testing::Values(SameAsKeys{"ClickMovesTheHighlightNotTheMark", keys_click("PS", 12, 53), keys("PS{D}"), false},
-                    SameAsKeys{"DoubleClickChooses", keys_clicks("PS", {{12, 21}, {12, 21}}), keys("PS{D}{E}"),
-                               false},
-                    SameAsKeys{"DoubleClickOnEpsonChoosesIt", keys_clicks("PSSS", {{11, 30}, {11, 30}}),
-                               keys("PSSS{E}"), false},
-                    SameAsKeys{"ClickBackAndDoubleClick", keys_clicks("PS", {{12, 30}, {11, 30}, {11, 30}}),
-                               keys("PS{D}{U}{E}"), false},
-                    SameAsKeys{"ClicksTooFarApartOnlyMove", keys_clicks("PS", {{12, 30}, {12, 30}}, 401),
-                               keys("PS{D}"), false},
-                    SameAsKeys{"OutsideDoesNothing", keys_clicks("PS", {{13, 30}, {11, 20}, {11, 54}}), keys("PS"),
-                               false},
-                    SameAsKeys{"Wheel", keys_wheel("PS", MouseAction::wheel_up), keys("PS{U}"), false}),
+    testing::Values(
+        SameAsKeys{"ClickMovesTheHighlightNotTheMark", keys_click("PS", 12, 53), keys("PS{D}"), false},
+        SameAsKeys{"DoubleClickChooses", keys_clicks("PS", {{12, 21}, {12, 21}}), keys("PS{D}{E}"), false},
+        SameAsKeys{"DoubleClickOnEpsonChoosesIt", keys_clicks("PSSS", {{11, 30}, {11, 30}}), keys("PSSS{E}"), false},
+        SameAsKeys{"ClickBackAndDoubleClick", keys_clicks("PS", {{12, 30}, {11, 30}, {11, 30}}), keys("PS{D}{U}{E}"),
+                   false},
+        SameAsKeys{"ClicksTooFarApartOnlyMove", keys_clicks("PS", {{12, 30}, {12, 30}}, 401), keys("PS{D}"), false},
+        SameAsKeys{"OutsideDoesNothing", keys_clicks("PS", {{13, 30}, {11, 20}, {11, 54}}), keys("PS"), false},
+        SameAsKeys{"Wheel", keys_wheel("PS", MouseAction::wheel_up), keys("PS{U}"), false}),
     test::case_name);
 
 // A report filled in and saved with the mouse is the report the keys save.
@@ -263,22 +256,21 @@ TEST(Mouse, SavedFileHoldsWhatTheClicksStored) {
 }
 
 // Boxes that wait for a key close on any click, wherever it is.
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, ClickIsLikeKeys,
-    testing::Values(SameAsKeys{"FieldHelp", keys_click("{F1}", 2, 2, "Ann"), keys("{F1}{E}Ann")},
-                    SameAsKeys{"MenuHelp", keys_click("{ESC}HH", 24, 79), keys("{ESC}HH{E}")},
-                    SameAsKeys{"NoReportFiles", keys_click("FO", 10, 30), keys("FO{E}"), false},
-                    SameAsKeys{"PrinterAlignmentAndNotReady",
-                               [](HeadlessPlatform& p) {
-                                   p.printer_fails = true;
-                                   test::script(p, "{ESC}PP");
-                                   p.click(1, 1).pause(500).click(1, 1);
-                               },
-                               [](HeadlessPlatform& p) {
-                                   p.printer_fails = true;
-                                   test::script(p, "{ESC}PP{E}{E}");
-                               }}),
-    test::case_name);
+INSTANTIATE_TEST_SUITE_P(Boxes, ClickIsLikeKeys,
+                         testing::Values(SameAsKeys{"FieldHelp", keys_click("{F1}", 2, 2, "Ann"), keys("{F1}{E}Ann")},
+                                         SameAsKeys{"MenuHelp", keys_click("{ESC}HH", 24, 79), keys("{ESC}HH{E}")},
+                                         SameAsKeys{"NoReportFiles", keys_click("FO", 10, 30), keys("FO{E}"), false},
+                                         SameAsKeys{"PrinterAlignmentAndNotReady",
+                                                    [](HeadlessPlatform& p) {
+                                                        p.printer_fails = true;
+                                                        test::script(p, "{ESC}PP");
+                                                        p.click(1, 1).pause(500).click(1, 1);
+                                                    },
+                                                    [](HeadlessPlatform& p) {
+                                                        p.printer_fails = true;
+                                                        test::script(p, "{ESC}PP{E}{E}");
+                                                    }}),
+                         test::case_name);
 
 // Presses alone, a drag, other buttons and cells that are nothing change
 // nothing and sound no bell.
@@ -288,9 +280,9 @@ TEST(Mouse, ClicksOnNothingDoNothing) {
         test::script(p, "Ann");
         p.click(5, 0).click(2, 40).click(3, 7).click(3, 38).click(24, 79);
         p.mouse(MouseAction::press, 3, 49).mouse(MouseAction::release, 3, 50);  // a drag
-        p.mouse(MouseAction::press, 3, 49);                                       // held
-        p.mouse(MouseAction::other, 3, 49).mouse(MouseAction::other, 3, 49);    // another button
-        p.mouse(MouseAction::release, 14, 16);                                    // released elsewhere
+        p.mouse(MouseAction::press, 3, 49);  // held
+        p.mouse(MouseAction::other, 3, 49).mouse(MouseAction::other, 3, 49);  // another button
+        p.mouse(MouseAction::release, 14, 16);  // released elsewhere
     });
     expect_same(clicked, keyed);
     EXPECT_EQ(clicked.bells, 0);
@@ -342,10 +334,11 @@ INSTANTIATE_TEST_SUITE_P(
         GestureCase{"PressAndReleaseOnACell", {at(press, 0), at(release, 90)}, {none, click}},
         GestureCase{"ReleasedOnAnotherCell", {at(press, 0), at(release, 10, 5, 8)}, {none, none}},
         GestureCase{"ReleaseWithoutPress", {at(release, 0)}, {none}},
-        GestureCase{"TwoWithin400", {at(press, 0), at(release, 10), at(press, 300), at(release, 410)},
+        GestureCase{"TwoWithin400",
+                    {at(press, 0), at(release, 10), at(press, 300), at(release, 410)},
                     {none, click, none, twice}},
-        GestureCase{"TwoAt401", {at(press, 0), at(release, 10), at(press, 300), at(release, 411)},
-                    {none, click, none, click}},
+        GestureCase{
+            "TwoAt401", {at(press, 0), at(release, 10), at(press, 300), at(release, 411)}, {none, click, none, click}},
         GestureCase{"SecondOnAnotherCell",
                     {at(press, 0), at(release, 10), at(press, 50, 6, 7), at(release, 60, 6, 7)},
                     {none, click, none, click}},
@@ -353,10 +346,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {at(press, 0), at(release, 0), at(press, 50), at(release, 50), at(press, 100), at(release, 100),
                      at(press, 150), at(release, 150)},
                     {none, click, none, twice, none, click, none, twice}},
-        GestureCase{"DragBetweenBreaksTheDouble",
-                    {at(press, 0), at(release, 0), at(press, 50), at(release, 60, 9, 9), at(press, 100),
-                     at(release, 100)},
-                    {none, click, none, none, none, click}},
+        GestureCase{
+            "DragBetweenBreaksTheDouble",
+            {at(press, 0), at(release, 0), at(press, 50), at(release, 60, 9, 9), at(press, 100), at(release, 100)},
+            {none, click, none, none, none, click}},
         GestureCase{"OtherButtonsAndWheel",
                     {at(MouseAction::other, 0), at(MouseAction::wheel_up, 1), at(MouseAction::wheel_down, 2)},
                     {none, Gesture::wheel_up, Gesture::wheel_down}}),

@@ -20,7 +20,9 @@ struct Action {
 
     bool clicked() const { return gesture == Gesture::click || gesture == Gesture::double_click; }
     // A click inside the run of count cells from (r, c).
-    bool clicked_in(int r, int c, int count) const { return clicked() && row == r && column >= c && column < c + count; }
+    bool clicked_in(int r, int c, int count) const {
+        return clicked() && row == r && column >= c && column < c + count;
+    }
 };
 
 // The wheel turns as Up and Down do: false for any other action.
