@@ -27,6 +27,7 @@ namespace {
 using test::HeadlessProgram;
 using test::KeyTrace;
 using test::names_in;
+using test::ScopedHome;
 
 const std::string color_config = std::string("Y\x1E\x2F\x20\x4F\x5F" "d", 7) + std::string(18, '\0');
 constexpr uint8_t menu_attr = 0x20;  // menu_attribute of the colour scheme
@@ -502,20 +503,6 @@ TEST(Save, FileSizeLimitLeavesTheOldFileWhole) {
 }
 
 // --- Directory ---
-
-// Restores $HOME when it goes.
-class ScopedHome {
-public:
-    explicit ScopedHome(const std::string& home) {
-        if (const char* old = std::getenv("HOME")) old_ = old, had_ = true;
-        ::setenv("HOME", home.c_str(), 1);
-    }
-    ~ScopedHome() { had_ ? ::setenv("HOME", old_.c_str(), 1) : ::unsetenv("HOME"); }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
 
 struct Places {
     std::string start, sub, other;

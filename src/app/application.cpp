@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "app/config.h"
+#include "app/emergency_copy.h"
 #include "app/program.h"
 #include "forms/field_editor.h"
 #include "forms/pages.h"
@@ -35,7 +36,10 @@ int exit_sequence(Program& program) {
 // Returns when the program is to end (page command 11).
 void page_cycle(Program& program, bool clear) {
     AppState& state = program.state;
-    if (clear) clear_report(program.record, program.totals);
+    if (clear) {
+        clear_report(program.record, program.totals);
+        mark_report_saved(program);
+    }
     int page = 1;
     for (;;) {
         if (page != 1) state.page_command = page_code::none;
@@ -92,6 +96,9 @@ int run_program(Program& program) {
         close_handles(program);
         return status;
     } catch (const ProgramEnd& end) {
+        // Outside the signal handler, with the terminal already given back.
+        if (end.cause == EndCause::hangup || end.cause == EndCause::terminate || end.cause == EndCause::input_lost)
+            write_emergency_copy(program);
         close_handles(program);
         return end.status;
     }

@@ -29,6 +29,9 @@ struct Program {
     ConfigRecord config = builtin_config;
     Screen screen;
     ReportRecord record{};  // 1681 bytes of value 0 until the first New or Open
+    // The record as it was after the last New, Open or successful Save: what
+    // differs from it would be lost if the program ended now.
+    ReportRecord saved_record{};
     ReportTotals totals{};
     AppState state;
     uint8_t report_name[report_name_size];          // the content of rovat.nam
@@ -38,6 +41,13 @@ struct Program {
     // until a name is typed. Empty otherwise.
     char opened_file_name[long_file_name_size] = {};
 };
+
+// After New, Open and a successful Save: the record as it now is counts as kept.
+inline void mark_report_saved(Program& program) { program.saved_record = program.record; }
+// True when the record holds what the last New, Open or Save did not keep.
+inline bool report_changed(const Program& program) {
+    return std::memcmp(program.record.bytes, program.saved_record.bytes, report_record_size) != 0;
+}
 
 // Thrown by the menu's New and a successful Open: the page cycle catches it
 // and starts again at page 1, so nothing of the abandoned callers resumes.

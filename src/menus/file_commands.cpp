@@ -180,7 +180,21 @@ void open_report(Program& program) {
         wait_dismissal(screen);
         return;
     }
+    mark_report_saved(program);
     throw PageCycleEntry{false};
+}
+
+bool default_report_name(const Program& program, char* name, size_t size) {
+    if (program.opened_file_name[0] != '\0') {
+        const size_t length = std::strlen(program.opened_file_name);
+        if (length >= size) return false;
+        std::memcpy(name, program.opened_file_name, length + 1);
+        return true;
+    }
+    char typed[report_file_name_size + 1];
+    trim_into(typed, program.report_file_name, report_file_name_size);
+    return os::native_from_cp437(reinterpret_cast<const uint8_t*>(typed), static_cast<int>(std::strlen(typed)), name,
+                                 size);
 }
 
 void save_report(Program& program) {
@@ -201,14 +215,11 @@ void save_report(Program& program) {
         trim_into(typed, reinterpret_cast<const char*>(line.text), line.count);
         named = os::native_from_cp437(reinterpret_cast<const uint8_t*>(typed), static_cast<int>(std::strlen(typed)),
                                       name, sizeof name);
-    } else if (program.opened_file_name[0] != '\0') {
-        std::strcpy(name, program.opened_file_name);
     } else {
-        trim_into(typed, program.report_file_name, report_file_name_size);
-        named = os::native_from_cp437(reinterpret_cast<const uint8_t*>(typed), static_cast<int>(std::strlen(typed)),
-                                      name, sizeof name);
+        named = default_report_name(program, name, sizeof name);
     }
     if (named && name[0] != '\0' && write_report_file(program.record, name)) {
+        mark_report_saved(program);
         if (line.count > 0) {
             pad_into(program.report_file_name, report_file_name_size, typed);
             program.opened_file_name[0] = '\0';

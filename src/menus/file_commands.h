@@ -14,6 +14,9 @@ struct Program;
 // throws PageCycleEntry.
 void open_report(Program& program);
 void save_report(Program& program);
+// The native name Save writes when its line is left empty: the file opened,
+// else the name last typed ("" for none). False when it does not fit in size.
+bool default_report_name(const Program& program, char* name, size_t size);
 void change_directory(Program& program);
 
 // The report files of the current directory, built afresh by every Open.

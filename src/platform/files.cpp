@@ -101,6 +101,51 @@ void File::close() {
     }
 }
 
+namespace {
+// Writes data to a new temporary file beside name (its name left in temp)
+// and flushes it to disk; on failure nothing is left behind.
+bool write_temporary_beside(const char* name, mode_t mode, const void* data, size_t count, char (&temp)[4096]) {
+    // Beside the target, so that the final rename or link stays in one file system.
+    const char* slash = std::strrchr(name, '/');
+    int dir_length = slash ? static_cast<int>(slash - name + 1) : 0;
+    if (std::snprintf(temp, sizeof temp, "%.*s.%s.rovat-XXXXXX", dir_length, name,
+                      slash ? slash + 1 : name) >= static_cast<int>(sizeof temp))
+        return false;
+    int fd = ::mkstemp(temp);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, mode) == 0 && write_fully(fd, data, count) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) ::unlink(temp);
+    return ok;
+}
+
+// Flushes the directory holding name, so that a new name survives a crash.
+void sync_directory_of(const char* name) {
+    char directory[4096];
+    const char* slash = std::strrchr(name, '/');
+    if (slash == nullptr) {
+        std::strcpy(directory, ".");
+    } else if (std::snprintf(directory, sizeof directory, "%.*s", static_cast<int>(slash - name + 1), name) >=
+               static_cast<int>(sizeof directory)) {
+        return;
+    }
+    int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// Gives temp the name target unless target exists; errno EEXIST then.
+bool rename_without_replacing(const char* temp, const char* target) {
+    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails on an existing name just as well.
+    if (::link(temp, target) != 0) return false;
+    ::unlink(temp);
+    return true;
+}
+}  // namespace
+
 bool save_file_atomically(const char* name, const void* data, size_t count) {
     if (name == nullptr || name[0] == '\0') return false;
     // Saving through a symbolic link updates the file it points to, and the
@@ -112,25 +157,36 @@ bool save_file_atomically(const char* name, const void* data, size_t count) {
     bool replacing = ::stat(name, &existing) == 0;
     if (replacing && !S_ISREG(existing.st_mode)) return false;
 
-    // The temporary file lives beside the target so that rename is atomic.
-    char temp[4096];
-    const char* slash = std::strrchr(name, '/');
-    int dir_length = slash ? static_cast<int>(slash - name + 1) : 0;
-    if (std::snprintf(temp, sizeof temp, "%.*s.%s.rovat-XXXXXX", dir_length, name,
-                      slash ? slash + 1 : name) >= static_cast<int>(sizeof temp))
-        return false;
-    int fd = ::mkstemp(temp);
-    if (fd < 0) return false;
     mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
     if (!replacing) {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode &= ~mask;
     }
-    bool ok = ::fchmod(fd, mode) == 0 && write_fully(fd, data, count) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp, name) == 0;
+    char temp[4096];
+    if (!write_temporary_beside(name, mode, data, count, temp)) return false;
+    bool ok = ::rename(temp, name) == 0;
     if (!ok) ::unlink(temp);
+    return ok;
+}
+
+bool save_new_file(const char* base, int last, const void* data, size_t count, char* used, size_t used_size) {
+    if (base == nullptr || base[0] == '\0') return false;
+    char temp[4096];
+    if (!write_temporary_beside(base, 0600, data, count, temp)) return false;
+    bool ok = false;
+    for (int number = 0; number <= last && !ok; ++number) {
+        const int n = number == 0 ? std::snprintf(used, used_size, "%s", base)
+                                  : std::snprintf(used, used_size, "%s.%d", base, number);
+        if (n < 0 || static_cast<size_t>(n) >= used_size) break;
+        ok = rename_without_replacing(temp, used);
+        if (!ok && errno != EEXIST) break;
+    }
+    if (ok) {
+        sync_directory_of(base);
+    } else {
+        ::unlink(temp);
+    }
     return ok;
 }
 

@@ -38,6 +38,11 @@ private:
 // renames it over name, keeping the permission bits of a file it replaces.
 // On any failure the old file is left whole and false is returned.
 bool save_file_atomically(const char* name, const void* data, size_t count);
+// Writes data as a new file, mode 0600, named base, or base.1 ... base.last
+// when those exist. The name appears only with the whole content, after it
+// is on disk, and never replaces a file, even one made meanwhile. The name
+// taken is stored in used; false when none could be written.
+bool save_new_file(const char* base, int last, const void* data, size_t count, char* used, size_t used_size);
 
 // Text for the user on standard output or standard error, without stdio
 // or iostreams (whose start-up the program would otherwise pay for).

@@ -13,7 +13,7 @@ void HeadlessPlatform::present(const VideoBuffer& video, int cursor_row, int cur
 
 Input HeadlessPlatform::read_input() {
     if (before_key) before_key(next_key);
-    if (next_key >= script.size()) throw ProgramEnd{script_end_status, EndCause::script_ended};
+    if (next_key >= script.size()) throw ProgramEnd{script_end_status, script_end_cause};
     return script[next_key++];
 }
 

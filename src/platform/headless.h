@@ -1,6 +1,7 @@
 // The test platform: scripted keys and mouse events, a bell counter, the
 // printer stream captured; the VideoBuffer is the program's own. When the
-// script runs out, read_input ends the run (ProgramEnd with script_end_status).
+// script runs out, read_input ends the run (ProgramEnd with script_end_status
+// and script_end_cause).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,8 @@ public:
     // Runs before each key is handed out, with the number of keys read so far
     // (tests look at the screen between keys).
     std::function<void(size_t)> before_key;
+    // How the run ends when the script runs out (a test stands in a hang-up or termination for it).
+    EndCause script_end_cause = EndCause::script_ended;
 
     int bells = 0;
     int presents = 0;

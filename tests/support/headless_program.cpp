@@ -32,6 +32,13 @@ ScopedChdir::~ScopedChdir() {
     if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) std::abort();
 }
 
+ScopedHome::ScopedHome(const std::string& home) {
+    if (const char* old = std::getenv("HOME")) old_ = old, had_ = true;
+    ::setenv("HOME", home.c_str(), 1);
+}
+
+ScopedHome::~ScopedHome() { had_ ? ::setenv("HOME", old_.c_str(), 1) : ::unsetenv("HOME"); }
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

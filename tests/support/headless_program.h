@@ -34,6 +34,19 @@ private:
     std::string previous_;
 };
 
+// Sets $HOME for its lifetime.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& home);
+    ~ScopedHome();
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
