@@ -17,6 +17,8 @@ constexpr const char* usage_text =
     "  rovat.cfg    colour scheme and printer type, in the start-up directory\n"
     "  rovat.nam    the name printed at the top of the report, likewise\n"
     "  report files 1681 bytes each, under any name; Open lists them\n"
+    "  NAME.save    an unsaved report, kept when rovat is ended by a hang-up,\n"
+    "               SIGTERM or a lost terminal (see RECOVERY in rovat(1))\n"
     "\n"
     "Keys:\n"
     "  Tab, Enter, arrows   move between fields; Enter stores the typed value\n"

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +21,8 @@
 #include "report/record.h"
 #include "support/file_names.h"
 #include "support/headless_program.h"
+#include "support/pty_session.h"
+#include "support/tmux.h"
 
 namespace rovat {
 namespace {
@@ -184,6 +189,217 @@ INSTANTIATE_TEST_SUITE_P(Table, EmergencyCopyAtHome,
                          ::testing::Values(FallbackCase{"WorkingDirectoryRemoved", true, 0},
                                            FallbackCase{"EveryNumberTaken", false, 100}),
                          test::case_name);
+
+// --- the real program in a terminal ---
+
+// week51 with the two values that type_values stores in its first two fields.
+std::string typed_report() {
+    std::string report = seed_report();
+    report.replace(0, 25, "Zed" + std::string(22, ' '));
+    report.replace(25, 10, "Oslo" + std::string(6, ' '));
+    return report;
+}
+
+// From the start-up menu: opens week51, stores two values and asks for the
+// help of the next field; once that help shows, both values are in the record.
+bool type_values(test::PtySession& pty) {
+    if (!pty.wait_for("Files")) return false;
+    pty.send("\ro");
+    if (!pty.wait_for("week51")) return false;
+    pty.send("\r");
+    pty.send("Zed\rOslo\r\x1bOP");
+    return pty.wait_for("Ending Date");
+}
+
+void type_values(test::Tmux& tmux) {
+    ASSERT_TRUE(tmux.wait_for_text("Files"));
+    tmux.send({"Enter", "o"});
+    ASSERT_TRUE(tmux.wait_for_text("week51"));
+    tmux.send({"Enter"});
+    tmux.send_text("Zed");
+    tmux.send({"Enter"});
+    tmux.send_text("Oslo");
+    tmux.send({"Enter", "F1"});
+    ASSERT_TRUE(tmux.wait_for_text("Ending Date"));
+}
+
+// Polls for a file that appears whole under its name.
+bool wait_for_file(const std::string& path, int timeout_ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!test::file_exists(path)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// A new run lists the copy (the list's cell-th name) and opens it with the typed values.
+void expect_listed_and_opened(const std::string& dir, const std::string& name, int cell) {
+    test::Tmux tmux;
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir));
+    ASSERT_TRUE(tmux.wait_for_text("Files"));
+    tmux.send({"Enter", "o"});
+    ASSERT_TRUE(tmux.wait_for_text(name));
+    for (int i = 0; i < cell; ++i) tmux.send({"Right"});
+    tmux.send({"Enter"});
+    ASSERT_TRUE(tmux.wait_for([](const test::TermScreen& s) { return s.contains("Zed") && s.contains("Oslo"); }));
+    EXPECT_FALSE(tmux.screen().contains("Ann Example"));
+}
+
+class EmergencyCopyInATerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::Tmux::available()) GTEST_SKIP() << "tmux is not installed: no terminal to test in";
+        test::write_file(dir.file("week51"), seed_report());
+    }
+    test::TempDir dir;
+};
+
+TEST_F(EmergencyCopyInATerminal, TerminalServerKilledLeavesACopyThatOpenOldOpens) {
+    {
+        test::Tmux tmux;
+        ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
+        type_values(tmux);
+        ASSERT_GT(tmux.pane_pid(), 0);
+        tmux.kill_server();
+    }
+    ASSERT_TRUE(wait_for_file(dir.file("week51.save")));
+    EXPECT_EQ(test::read_file(dir.file("week51.save")), typed_report());
+    expect_listed_and_opened(dir.path(), "week51.save", 1);
+}
+
+// How a run in a pseudo-terminal ends after the keys.
+enum class Ending { terminate, close_terminal, terminate_twice, quit };
+
+struct PtyCase {
+    const char* name;
+    bool type;                          // values stored before the end
+    Ending ending;
+    std::vector<std::string> existing;  // earlier copies, kept as they are
+    int status;
+    const char* copy;  // null: nothing written
+};
+
+class EmergencyCopyInAPty : public EmergencyCopyInATerminal, public ::testing::WithParamInterface<PtyCase> {};
+
+TEST_P(EmergencyCopyInAPty, WritesTheTypedValuesUnderAFreeName) {
+    const PtyCase& c = GetParam();
+    for (const std::string& name : c.existing) test::write_file(dir.file(name), "an earlier copy");
+    test::PtySession pty({dir.path(), {}, {}, {}});
+    ASSERT_TRUE(pty.started());
+    if (c.type) {
+        ASSERT_TRUE(type_values(pty)) << pty.output();
+    } else {
+        ASSERT_TRUE(pty.wait_for("Files"));
+        pty.send("\ro");
+        ASSERT_TRUE(pty.wait_for("week51"));
+        pty.send("\r\x1bOP");  // the report opened and the first field's help shown
+        ASSERT_TRUE(pty.wait_for("Employee Name"));
+    }
+    pty.mark();
+    switch (c.ending) {
+        case Ending::terminate: kill(pty.pid(), SIGTERM); break;
+        case Ending::terminate_twice: kill(pty.pid(), SIGTERM), kill(pty.pid(), SIGTERM); break;
+        case Ending::close_terminal: pty.hang_up(); break;
+        case Ending::quit:
+            pty.send("x");  // closes the help
+            pty.send("\x1b");
+            pty.settle();  // the lone Escape has opened the menu bar
+            pty.send("qQ");
+            break;
+    }
+    EXPECT_EQ(pty.wait_exit(), c.status) << pty.output();
+
+    std::vector<std::string> expected = c.existing;
+    expected.insert(expected.end(), {"rovat.cfg", "week51"});
+    if (c.copy != nullptr) expected.push_back(c.copy);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir.path()), expected);
+    for (const std::string& name : c.existing) EXPECT_EQ(test::read_file(dir.file(name)), "an earlier copy");
+    const std::string after = pty.since_mark();
+    if (c.copy == nullptr) {
+        EXPECT_EQ(after.find("unsaved report"), std::string::npos) << after;
+        return;
+    }
+    EXPECT_EQ(test::read_file(dir.file(c.copy)), typed_report());
+    if (c.ending == Ending::close_terminal) return;  // nobody is left to read the message
+    // One line after the terminal is given back (the normal screen restored).
+    const std::string line = std::string("rovat: unsaved report written to ") + c.copy + "\r\n";
+    const size_t restored = after.rfind("\x1b[?1049l");
+    ASSERT_NE(restored, std::string::npos) << after;
+    EXPECT_NE(after.find(line, restored), std::string::npos) << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EmergencyCopyInAPty,
+    ::testing::Values(PtyCase{"Terminated", true, Ending::terminate, {}, 143, "week51.save"},
+                      PtyCase{"TerminalClosed", true, Ending::close_terminal, {}, 129, "week51.save"},
+                      PtyCase{"TerminatedTwice", true, Ending::terminate_twice, {}, 143, "week51.save"},
+                      PtyCase{"EarlierCopiesKept", true, Ending::terminate, {"week51.save", "week51.save.1"}, 143,
+                              "week51.save.2"},
+                      PtyCase{"NothingChanged", false, Ending::terminate, {}, 143, nullptr},
+                      PtyCase{"QuitAfterTyping", true, Ending::quit, {}, 0, nullptr}),
+    test::case_name);
+
+TEST_F(EmergencyCopyInATerminal, EarlierCopiesStayAndTheNextNumberOpens) {
+    test::write_file(dir.file("week51.save"), "an earlier copy");
+    {
+        test::PtySession pty({dir.path(), {}, {}, {}});
+        ASSERT_TRUE(type_values(pty)) << pty.output();
+        kill(pty.pid(), SIGTERM);
+        EXPECT_EQ(pty.wait_exit(), 143);
+    }
+    EXPECT_EQ(test::read_file(dir.file("week51.save")), "an earlier copy");
+    expect_listed_and_opened(dir.path(), "week51.save.1", 1);  // "week51.save" has 15 bytes: not listed
+}
+
+// The working directory removed while rovat runs: not even root can write
+// there, and the copy goes to $HOME.
+TEST_F(EmergencyCopyInATerminal, RemovedWorkingDirectoryFallsBackToHome) {
+    test::TempDir home;
+    test::PtySession pty({dir.path(), {"HOME=" + home.path()}, {}, {}});
+    ASSERT_TRUE(type_values(pty)) << pty.output();
+    std::filesystem::remove_all(dir.path());
+    pty.mark();
+    kill(pty.pid(), SIGTERM);
+    EXPECT_EQ(pty.wait_exit(), 143);
+    EXPECT_EQ(names_in(home.path()), std::vector<std::string>{"week51.save"});
+    EXPECT_EQ(test::read_file(home.file("week51.save")), typed_report());
+    EXPECT_NE(pty.since_mark().find("rovat: unsaved report written to " + home.file("week51.save") + "\r\n"),
+              std::string::npos)
+        << pty.since_mark();
+}
+
+// SIGKILL at many points after SIGTERM, the copy being written or not yet:
+// under its name there is never anything but the whole report.
+TEST_F(EmergencyCopyInATerminal, KilledWhileWritingLeavesNoPartialCopy) {
+    int whole = 0;
+    // Dense over the first milliseconds, where the copy is written, then sparse enough for a loaded machine.
+    const std::vector<int> delays_us = {0,   75,  150, 225,  300,  375,  450,  525,  600,   675,   750,  825,
+                                        900, 1000, 1200, 1400, 1700, 2000, 3000, 6000, 12000, 25000, 50000};
+    for (const int delay_us : delays_us) {
+        SCOPED_TRACE(delay_us);
+        test::TempDir run;
+        test::write_file(run.file("week51"), seed_report());
+        test::PtySession pty({run.path(), {}, {}, {}});
+        ASSERT_TRUE(type_values(pty)) << pty.output();
+        kill(pty.pid(), SIGTERM);
+        // Not a wait for anything: it places the kill at a different point of the end each time.
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+        kill(pty.pid(), SIGKILL);
+        const int status = pty.wait_exit();
+        EXPECT_TRUE(status == 137 || status == 143) << status;
+        for (const std::string& name : names_in(run.path())) {
+            if (name == "rovat.cfg" || name == "week51" || name[0] == '.') continue;  // a hidden temporary may stay
+            ASSERT_EQ(name, "week51.save");
+            const std::string copy = test::read_file(run.file(name));
+            ASSERT_EQ(copy.size(), size_t{report_record_size});
+            ASSERT_EQ(copy, typed_report());
+            ++whole;
+        }
+    }
+    EXPECT_GT(whole, 0) << "no kill came late enough for a copy: the loop tested only one side";
+}
 
 }  // namespace
 }  // namespace rovat

@@ -228,9 +228,7 @@ Tmux::Tmux() {
     socket_ = "rovat-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
-Tmux::~Tmux() {
-    if (started_) run({"kill-server"});
-}
+Tmux::~Tmux() { kill_server(); }
 
 std::string Tmux::run(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
@@ -272,9 +270,16 @@ void Tmux::resize(int columns, int lines) {
     run({"resize-window", "-t", "rovat", "-x", std::to_string(columns), "-y", std::to_string(lines)});
 }
 
+pid_t Tmux::pane_pid() { return std::atoi(run({"display-message", "-p", "-t", "rovat", "#{pane_pid}"}).c_str()); }
+
 void Tmux::signal(int signal_number) {
-    const int pid = std::atoi(run({"display-message", "-p", "-t", "rovat", "#{pane_pid}"}).c_str());
+    const pid_t pid = pane_pid();
     if (pid > 0) kill(pid, signal_number);
+}
+
+void Tmux::kill_server() {
+    if (started_) run({"kill-server"});
+    started_ = false;
 }
 
 std::string Tmux::capture() { return run({"capture-pane", "-p", "-e", "-t", "rovat"}); }

@@ -85,6 +85,9 @@ public:
     void resize(int columns, int lines);
     // Signals the program (the pane's process, which exec'd it).
     void signal(int signal_number);
+    pid_t pane_pid();
+    // Ends the server, which closes the program's terminal under it: a hang-up.
+    void kill_server();
 
     TermScreen screen();
     PaneState state();
