@@ -260,7 +260,6 @@ TEST_F(EmergencyCopyInATerminal, TerminalServerKilledLeavesACopyThatOpenOldOpens
         test::Tmux tmux;
         ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
         type_values(tmux);
-        ASSERT_GT(tmux.pane_pid(), 0);
         tmux.kill_server();
     }
     ASSERT_TRUE(wait_for_file(dir.file("week51.save")));

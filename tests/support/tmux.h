@@ -85,7 +85,6 @@ public:
     void resize(int columns, int lines);
     // Signals the program (the pane's process, which exec'd it).
     void signal(int signal_number);
-    pid_t pane_pid();
     // Ends the server, which closes the program's terminal under it: a hang-up.
     void kill_server();
 
@@ -99,6 +98,7 @@ public:
     int wait_for_exit(int timeout_ms = 5000);
 
 private:
+    pid_t pane_pid();
     std::string run(const std::vector<std::string>& arguments);
     std::string capture();
 
