@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "report/record.h"
@@ -83,8 +83,8 @@ struct CopyCase {
     void (*keys)(HeadlessPlatform&);
     EndCause cause;
     std::vector<std::string> existing;  // copies made before, each left as it was
-    const char* copy;                   // the name expected, or null for none
-    const char* typed;                  // a value typed last, which the copy holds
+    const char* copy;  // the name expected, or null for none
+    const char* typed;  // a value typed last, which the copy holds
 };
 
 class EmergencyCopy : public ::testing::TestWithParam<CopyCase> {};
@@ -130,8 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"OpenedFileOnHangUp", open_and_type, EndCause::hangup, {}, "week51.save", "Zed"},
         CopyCase{"NewReportWithoutANameOnTermination", new_and_type, EndCause::terminate, {}, "rovat.save", "Zed"},
         CopyCase{"LastSavedNameOnLostInput", new_save_as_trip_and_type, EndCause::input_lost, {}, "trip.save", "Yve"},
-        CopyCase{"NumberedPastEarlierCopies", open_and_type, EndCause::terminate, {"week51.save", "week51.save.1"},
-                 "week51.save.2", "Zed"},
+        CopyCase{"NumberedPastEarlierCopies",
+                 open_and_type,
+                 EndCause::terminate,
+                 {"week51.save", "week51.save.1"},
+                 "week51.save.2",
+                 "Zed"},
         CopyCase{"OpenedAndUntouched", open_week51, EndCause::hangup, {}, nullptr, nullptr},
         CopyCase{"SameValueStoredAgain", open_and_retype_the_same, EndCause::terminate, {}, nullptr, nullptr},
         CopyCase{"SavedAfterTyping", open_type_and_save, EndCause::hangup, {}, nullptr, nullptr},
@@ -152,7 +156,7 @@ TEST(EmergencyCopyOnQuit, QuitWritesNothing) {
 struct FallbackCase {
     const char* name;
     bool remove_working_directory;  // removed while the program runs, so not even root can write there
-    int earlier_copies;             // week51.save, week51.save.1, ... already there
+    int earlier_copies;  // week51.save, week51.save.1, ... already there
 };
 
 class EmergencyCopyAtHome : public ::testing::TestWithParam<FallbackCase> {};
@@ -179,7 +183,8 @@ TEST_P(EmergencyCopyAtHome, GoesToTheHomeDirectory) {
     EXPECT_EQ(names_in(home.path()), std::vector<std::string>{"week51.save"});
     EXPECT_EQ(test::read_file(home.file("week51.save")), record_of(h));
     EXPECT_NE(record_of(h).find("Zed"), std::string::npos);
-    EXPECT_EQ(test::read_file(err.file("stderr")), "rovat: unsaved report written to " + home.file("week51.save") + "\n");
+    EXPECT_EQ(test::read_file(err.file("stderr")),
+              "rovat: unsaved report written to " + home.file("week51.save") + "\n");
     if (!c.remove_working_directory) {
         EXPECT_EQ(test::read_file(h.dir.file("week51.save.99")), "earlier");
     }
@@ -272,7 +277,7 @@ enum class Ending { terminate, close_terminal, terminate_twice, quit };
 
 struct PtyCase {
     const char* name;
-    bool type;                          // values stored before the end
+    bool type;  // values stored before the end
     Ending ending;
     std::vector<std::string> existing;  // earlier copies, kept as they are
     int status;
@@ -331,13 +336,13 @@ TEST_P(EmergencyCopyInAPty, WritesTheTypedValuesUnderAFreeName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EmergencyCopyInAPty,
-    ::testing::Values(PtyCase{"Terminated", true, Ending::terminate, {}, 143, "week51.save"},
-                      PtyCase{"TerminalClosed", true, Ending::close_terminal, {}, 129, "week51.save"},
-                      PtyCase{"TerminatedTwice", true, Ending::terminate_twice, {}, 143, "week51.save"},
-                      PtyCase{"EarlierCopiesKept", true, Ending::terminate, {"week51.save", "week51.save.1"}, 143,
-                              "week51.save.2"},
-                      PtyCase{"NothingChanged", false, Ending::terminate, {}, 143, nullptr},
-                      PtyCase{"QuitAfterTyping", true, Ending::quit, {}, 0, nullptr}),
+    ::testing::Values(
+        PtyCase{"Terminated", true, Ending::terminate, {}, 143, "week51.save"},
+        PtyCase{"TerminalClosed", true, Ending::close_terminal, {}, 129, "week51.save"},
+        PtyCase{"TerminatedTwice", true, Ending::terminate_twice, {}, 143, "week51.save"},
+        PtyCase{"EarlierCopiesKept", true, Ending::terminate, {"week51.save", "week51.save.1"}, 143, "week51.save.2"},
+        PtyCase{"NothingChanged", false, Ending::terminate, {}, 143, nullptr},
+        PtyCase{"QuitAfterTyping", true, Ending::quit, {}, 0, nullptr}),
     test::case_name);
 
 TEST_F(EmergencyCopyInATerminal, EarlierCopiesStayAndTheNextNumberOpens) {
@@ -374,7 +379,7 @@ TEST_F(EmergencyCopyInATerminal, RemovedWorkingDirectoryFallsBackToHome) {
 TEST_F(EmergencyCopyInATerminal, KilledWhileWritingLeavesNoPartialCopy) {
     int whole = 0;
     // Dense over the first milliseconds, where the copy is written, then sparse enough for a loaded machine.
-    const std::vector<int> delays_us = {0,   75,  150, 225,  300,  375,  450,  525,  600,   675,   750,  825,
+    const std::vector<int> delays_us = {0,   75,   150,  225,  300,  375,  450,  525,  600,   675,   750,  825,
                                         900, 1000, 1200, 1400, 1700, 2000, 3000, 6000, 12000, 25000, 50000};
     for (const int delay_us : delays_us) {
         SCOPED_TRACE(delay_us);
