@@ -273,14 +273,23 @@ TEST_F(EmergencyCopyInATerminal, TerminalServerKilledLeavesACopyThatOpenOldOpens
 }
 
 // How a run in a pseudo-terminal ends after the keys.
-enum class Ending { terminate, close_terminal, terminate_twice, quit };
+// terminal_lost closes the terminal of a program that has SIGHUP blocked: it
+// learns of the end only by reading.
+enum class Ending { terminate, close_terminal, terminal_lost, terminate_twice, quit };
+
+void block_hangup() {
+    sigset_t hangup;
+    sigemptyset(&hangup);
+    sigaddset(&hangup, SIGHUP);
+    sigprocmask(SIG_BLOCK, &hangup, nullptr);
+}
 
 struct PtyCase {
     const char* name;
     bool type;  // values stored before the end
     Ending ending;
     std::vector<std::string> existing;  // earlier copies, kept as they are
-    int status;
+    int status;  // -1: any
     const char* copy;  // null: nothing written
 };
 
@@ -289,7 +298,7 @@ class EmergencyCopyInAPty : public EmergencyCopyInATerminal, public ::testing::W
 TEST_P(EmergencyCopyInAPty, WritesTheTypedValuesUnderAFreeName) {
     const PtyCase& c = GetParam();
     for (const std::string& name : c.existing) test::write_file(dir.file(name), "an earlier copy");
-    test::PtySession pty({dir.path(), {}, {}, {}});
+    test::PtySession pty({dir.path(), {}, c.ending == Ending::terminal_lost ? block_hangup : nullptr, {}});
     ASSERT_TRUE(pty.started());
     if (c.type) {
         ASSERT_TRUE(type_values(pty)) << pty.output();
@@ -304,7 +313,8 @@ TEST_P(EmergencyCopyInAPty, WritesTheTypedValuesUnderAFreeName) {
     switch (c.ending) {
         case Ending::terminate: kill(pty.pid(), SIGTERM); break;
         case Ending::terminate_twice: kill(pty.pid(), SIGTERM), kill(pty.pid(), SIGTERM); break;
-        case Ending::close_terminal: pty.hang_up(); break;
+        case Ending::close_terminal:
+        case Ending::terminal_lost: pty.hang_up(); break;
         case Ending::quit:
             pty.send("x");  // closes the help
             pty.send("\x1b");
@@ -312,7 +322,11 @@ TEST_P(EmergencyCopyInAPty, WritesTheTypedValuesUnderAFreeName) {
             pty.send("qQ");
             break;
     }
-    EXPECT_EQ(pty.wait_exit(), c.status) << pty.output();
+    const int status = pty.wait_exit();
+    EXPECT_NE(status, -1) << pty.output();
+    if (c.status != -1) {
+        EXPECT_EQ(status, c.status) << pty.output();
+    }
 
     std::vector<std::string> expected = c.existing;
     expected.insert(expected.end(), {"rovat.cfg", "week51"});
@@ -326,7 +340,7 @@ TEST_P(EmergencyCopyInAPty, WritesTheTypedValuesUnderAFreeName) {
         return;
     }
     EXPECT_EQ(test::read_file(dir.file(c.copy)), typed_report());
-    if (c.ending == Ending::close_terminal) return;  // nobody is left to read the message
+    if (c.ending == Ending::close_terminal || c.ending == Ending::terminal_lost) return;  // nobody is left to read it
     // One line after the terminal is given back (the normal screen restored).
     const std::string line = std::string("rovat: unsaved report written to ") + c.copy + "\r\n";
     const size_t restored = after.rfind("\x1b[?1049l");
@@ -339,6 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PtyCase{"Terminated", true, Ending::terminate, {}, 143, "week51.save"},
         PtyCase{"TerminalClosed", true, Ending::close_terminal, {}, 129, "week51.save"},
+        PtyCase{"TerminalLostUnsignalled", true, Ending::terminal_lost, {}, -1, "week51.save"},
         PtyCase{"TerminatedTwice", true, Ending::terminate_twice, {}, 143, "week51.save"},
         PtyCase{"EarlierCopiesKept", true, Ending::terminate, {"week51.save", "week51.save.1"}, 143, "week51.save.2"},
         PtyCase{"NothingChanged", false, Ending::terminate, {}, 143, nullptr},
