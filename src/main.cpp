@@ -1,19 +1,46 @@
 // rovat: the weekly travel-expense report, on this terminal.
 #include <cstring>
+#include <memory>
 
 #include "app/program.h"
+#include "cli/batch_print.h"
+#include "cli/export.h"
+#include "cli/report_files.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
 namespace {
 
+constexpr const char* usage_lines =
+    "Usage: rovat [FILE]\n"
+    "       rovat --print [--printer=epson|laserjet] FILE...\n"
+    "       rovat --export=csv|json [FILE...]\n"
+    "       rovat --help | --version\n";
+
 constexpr const char* usage_text =
-    "Usage: rovat [--help | --version]\n"
     "\n"
     "rovat fills in, saves and prints a one-week travel-expense report on three\n"
     "80 x 25 form pages. It needs a terminal of at least 80 x 24.\n"
     "\n"
-    "Files:\n"
+    "  rovat FILE     opens the report FILE at page 1, as Open would; Save with\n"
+    "                 an empty line writes it back\n"
+    "  --print        prints the reports with no screen, as one job, through\n"
+    "                 ROVAT_PRINTER as Print does: the printer type of rovat.cfg\n"
+    "                 unless --printer is given, the name of rovat.nam\n"
+    "  --export=csv   one CSV row (RFC 4180, UTF-8, CRLF) per report, with a\n"
+    "                 header row; the columns are listed in rovat(1)\n"
+    "  --export=json  a JSON array, one object per report with every field\n"
+    "                 and total\n"
+    "  Without FILE, --export takes every report file of the current directory.\n"
+    "  A FILE that is not a report is named on standard error and left out\n"
+    "  (exit status 1); a bad FILE for rovat FILE, or a bad argument, exits with 2.\n"
+    "\n"
+    "Examples:\n"
+    "  rovat week51\n"
+    "  ROVAT_PRINTER=week51.pdf rovat --print week51\n"
+    "  rovat --export=csv *.EXP > 2026.csv\n"
+    "\n"
+"Files:\n"
     "  rovat.cfg    colour scheme and printer type, in the start-up directory\n"
     "  rovat.nam    the name printed at the top of the report, likewise\n"
     "  report files 1681 bytes each, under any name; Open lists them\n"
@@ -26,7 +53,7 @@ constexpr const char* usage_text =
     "  F1 (Alt-1)           help for the field\n"
     "  F3, F4 (Alt-3, Alt-4) show earlier or later days of the week\n"
     "  F9, F10 (Alt-9, Alt-0) previous or next page\n"
-    "  Escape               the menu bar (Files, Print, Setup, Quit, ...)\n"
+    "  Escape               the menu bar (Files, Options, Print, Quit, Help)\n"
     "  Alt-digit, typed as Escape and the digit together, stands for F1..F10\n"
     "  where the terminal keeps the function keys for itself.\n"
     "\n"
@@ -40,10 +67,40 @@ constexpr const char* usage_text =
     "                 else on PATH)\n"
     "  ESCDELAY       milliseconds to wait after Escape for a key sequence (50)\n";
 
+int usage_error(const char* problem, const char* argument) {
+    rovat::os::write_standard_error("rovat: ");
+    rovat::os::write_standard_error(problem);
+    if (argument != nullptr) {
+        rovat::os::write_standard_error(" '");
+        rovat::cli::write_shown(argument);
+        rovat::os::write_standard_error("'");
+    }
+    rovat::os::write_standard_error("\n");
+    rovat::os::write_standard_error(usage_lines);
+    return 2;
+}
+
+// rovat FILE: the report is read before the terminal is taken, so that a bad
+// file ends the run with one line and the terminal untouched.
+int open_with_report(const char* name) {
+    if (std::strlen(name) >= rovat::long_file_name_size) {
+        rovat::cli::write_error_start(name);
+        rovat::os::write_standard_error(": name too long for Save (255 bytes at most)\n");
+        return 2;
+    }
+    auto record = std::make_unique<rovat::ReportRecord>();
+    if (!rovat::cli::load_report_file(name, *record)) return 2;
+    std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open();
+    if (!platform) return 2;
+    const rovat::OpenedReport opened{*record, name};
+    return rovat::run_application(*platform, &opened);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        rovat::os::write_standard_output(usage_lines);
         rovat::os::write_standard_output(usage_text);
         return 0;
     }
@@ -51,13 +108,55 @@ int main(int argc, char** argv) {
         rovat::os::write_standard_output("rovat 1.2\n");
         return 0;
     }
-    if (argc > 1) {
-        rovat::os::write_standard_error("rovat: unknown argument '");
-        rovat::os::write_standard_error(argv[1]);
-        rovat::os::write_standard_error("'\nUsage: rovat [--help | --version]\n");
-        return 2;
+    if (argc == 1) {
+        std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open();
+        if (!platform) return 2;
+        return rovat::run_application(*platform);
     }
-    std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open();
-    if (!platform) return 2;
-    return rovat::run_application(*platform);
+
+    enum class Mode { open, print, export_csv, export_json } mode = Mode::open;
+    bool mode_given = false;
+    auto printer = rovat::cli::PrinterChoice::from_config;
+    int first_file = 1;
+    for (; first_file < argc; ++first_file) {
+        const char* a = argv[first_file];
+        if (std::strcmp(a, "--") == 0) {
+            ++first_file;
+            break;
+        }
+        if (a[0] != '-' || a[1] == '\0') break;
+        Mode chosen = mode;
+        if (std::strcmp(a, "--print") == 0) {
+            chosen = Mode::print;
+        } else if (std::strcmp(a, "--export=csv") == 0) {
+            chosen = Mode::export_csv;
+        } else if (std::strcmp(a, "--export=json") == 0) {
+            chosen = Mode::export_json;
+        } else if (std::strcmp(a, "--printer=epson") == 0) {
+            printer = rovat::cli::PrinterChoice::epson;
+            continue;
+        } else if (std::strcmp(a, "--printer=laserjet") == 0) {
+            printer = rovat::cli::PrinterChoice::laserjet;
+            continue;
+        } else {
+            return usage_error("unknown argument", a);
+        }
+        if (mode_given && chosen != mode) return usage_error("only one of --print and --export, not", a);
+        mode = chosen;
+        mode_given = true;
+    }
+    const int files = argc - first_file;
+    const char* const* names = argv + first_file;
+    if (printer != rovat::cli::PrinterChoice::from_config && mode != Mode::print)
+        return usage_error("--printer goes with --print", nullptr);
+    switch (mode) {
+        case Mode::print:
+            if (files == 0) return usage_error("--print needs the report files to print", nullptr);
+            return rovat::cli::print_reports(printer, names, files);
+        case Mode::export_csv: return rovat::cli::export_reports(rovat::cli::ExportFormat::csv, names, files);
+        case Mode::export_json: return rovat::cli::export_reports(rovat::cli::ExportFormat::json, names, files);
+        case Mode::open: break;
+    }
+    if (files != 1) return usage_error(files == 0 ? "no report file after --" : "one report file at a time, not", files > 1 ? names[1] : nullptr);
+    return open_with_report(names[0]);
 }

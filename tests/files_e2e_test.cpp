@@ -7,18 +7,11 @@
 
 #include "report/record.h"
 #include "support/headless_program.h"
+#include "support/page_screens.h"
 #include "support/tmux.h"
 
 namespace rovat::test {
 namespace {
-
-// The menu on its Files title, with no pull-down.
-bool menu_open(const TermScreen& s) { return s.cell(1, 15).reverse(); }
-bool save_current(const TermScreen& s) { return s.cell(5, 16).reverse() && !s.contains("Enter Filename"); }
-// Page 1 being edited: no title highlighted and no pull-down open.
-bool editing_page(const TermScreen& s) {
-    return !menu_open(s) && s.cell(2, 15).text != "╤" && s.line(24).find("ESC-Menu") != std::string::npos;
-}
 
 std::string seed_report() {
     ReportRecord record{};
@@ -58,12 +51,7 @@ TEST(FilesInATerminal, SavedReportOpensFromTheListInTheNextRun) {
         ASSERT_TRUE(tmux.wait_for(save_current));
         tmux.send({"Escape"});
         ASSERT_TRUE(tmux.wait_for(editing_page));
-        tmux.send({"Escape"});
-        ASSERT_TRUE(tmux.wait_for(menu_open));
-        tmux.send({"q"});
-        ASSERT_TRUE(tmux.wait_for_text("Quit       "));
-        tmux.send({"Enter"});
-        ASSERT_EQ(tmux.wait_for_exit(), 0) << tmux.screen().dump();
+        ASSERT_EQ(quit_from_page(tmux), 0) << tmux.screen().dump();
     }
     EXPECT_EQ(read_file(dir.file("copy")), seed_report());
 

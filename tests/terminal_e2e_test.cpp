@@ -232,7 +232,7 @@ TEST(CommandLine, VersionHelpAndUsageErrors) {
     }
 
     for (const std::vector<std::string>& argv : {std::vector<std::string>{ROVAT_BINARY, "--bogus"},
-                                                 std::vector<std::string>{ROVAT_BINARY, "report.dat"},
+                                                 std::vector<std::string>{ROVAT_BINARY, "report.dat", "week52"},
                                                  std::vector<std::string>{ROVAT_BINARY, "--version", "x"}}) {
         const RunResult bad = run_captured(argv);
         EXPECT_EQ(bad.status, 2) << argv[1];

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "forms/field_editor.h"
 #include "forms/pages.h"
+#include "menus/file_commands.h"
 #include "menus/menu.h"
 #include "platform/files.h"
 
@@ -63,7 +64,7 @@ void page_cycle(Program& program, bool clear) {
 
 int run(Program& program) {
     start_up(program);
-    bool in_cycle = false, clear = false;
+    bool in_cycle = program.begin_with_report, clear = false;
     for (;;) {
         try {
             if (!in_cycle) {
@@ -104,9 +105,14 @@ int run_program(Program& program) {
     }
 }
 
-int run_application(Platform& platform) {
+int run_application(Platform& platform, const OpenedReport* opened) {
     // The program's single instances, about 20 KB, on the heap once at start-up.
     auto program = std::make_unique<Program>(platform);
+    if (opened != nullptr) {
+        program->record = opened->record;
+        remember_opened_name(*program, opened->name);
+        program->begin_with_report = true;
+    }
     return run_program(*program);
 }
 

@@ -25,6 +25,14 @@ void load_config(Program& program) {
     if (file.create(config_file_name)) file.write(bytes_of(program.config), sizeof(ConfigRecord));
 }
 
+void read_config(Program& program) {
+    os::File file;
+    if (file.open_read(config_file_name))
+        file.read(bytes_of(program.config), sizeof(ConfigRecord));
+    else
+        std::memcpy(bytes_of(program.config), &creation_config, 7);
+}
+
 void rewrite_config(Program& program, ConfigChange change, void* context) {
     enter_startup_directory(program);
     os::File file;

@@ -9,6 +9,10 @@ struct ConfigRecord;
 // With the start-up directory current.
 void load_config(Program& program);
 
+// The same without creating or writing the file (a print from the command
+// line): a missing file gives the values a created one would hold.
+void read_config(Program& program);
+
 // Enter the start-up directory, read the file's 25 bytes over the record,
 // apply change (which may run a dialog), write the 25 bytes back, return to
 // the working directory. When the file cannot be opened, the change is

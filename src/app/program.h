@@ -40,6 +40,9 @@ struct Program {
     // as it can (its first 25 characters, in code page 437): Save's default
     // until a name is typed. Empty otherwise.
     char opened_file_name[long_file_name_size] = {};
+    // The run begins as after a successful Open of the record it holds (a
+    // report named on the command line) instead of at the menu.
+    bool begin_with_report = false;
 };
 
 // After New, Open and a successful Save: the record as it now is counts as kept.
@@ -55,8 +58,15 @@ struct PageCycleEntry {
     bool clear;
 };
 
-// The whole program on the given platform; returns the exit status.
-int run_application(Platform& platform);
+// A report read before the program starts, and the name it was read by.
+struct OpenedReport {
+    const ReportRecord& record;
+    const char* name;
+};
+
+// The whole program on the given platform; returns the exit status. With a
+// report it begins as after an Open of it.
+int run_application(Platform& platform, const OpenedReport* opened = nullptr);
 // The same on a Program the caller owns (tests look at it afterwards).
 int run_program(Program& program);
 

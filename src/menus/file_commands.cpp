@@ -157,6 +157,16 @@ bool choose_report_file(Program& program, FileList& list, const char*& name) {
     }
 }
 
+void remember_opened_name(Program& program, const char* name) {
+    // Save's default shows what fits of the name, but saves under the whole
+    // of it: its first 25 characters could name, and replace, another file.
+    std::memset(program.report_file_name, ' ', report_file_name_size);
+    os::cp437_from_native(name, reinterpret_cast<uint8_t*>(program.report_file_name), report_file_name_size);
+    const size_t length = std::strlen(name) < sizeof program.opened_file_name ? std::strlen(name) : 0;
+    std::memcpy(program.opened_file_name, name, length);
+    program.opened_file_name[length] = '\0';
+}
+
 void new_report(Program&) { throw PageCycleEntry{true}; }
 
 void open_report(Program& program) {
@@ -167,13 +177,7 @@ void open_report(Program& program) {
     FileList list;
     const char* name = nullptr;
     if (!choose_report_file(program, list, name)) return;
-    // Save's default shows what fits of the name, but saves under the whole
-    // of it: its first 25 characters could name, and replace, another file.
-    std::memset(program.report_file_name, ' ', report_file_name_size);
-    os::cp437_from_native(name, reinterpret_cast<uint8_t*>(program.report_file_name), report_file_name_size);
-    const size_t length = std::strlen(name) < sizeof program.opened_file_name ? std::strlen(name) : 0;
-    std::memcpy(program.opened_file_name, name, length);
-    program.opened_file_name[length] = '\0';
+    remember_opened_name(program, name);
     if (name[0] == '\0' || !read_report_file(program.record, name)) {
         beep(screen);
         message_box(screen, file_not_found);

@@ -146,6 +146,29 @@ bool rename_without_replacing(const char* temp, const char* target) {
 }
 }  // namespace
 
+ImageRead read_file_image(const char* name, void* buffer, size_t size) {
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {ImageFailure::cannot_open, errno, 0};
+    struct stat st {};
+    ImageRead result{ImageFailure::none, 0, 0};
+    if (::fstat(fd, &st) != 0) {
+        result = {ImageFailure::read_error, errno, 0};
+    } else if (S_ISDIR(st.st_mode)) {
+        result.failure = ImageFailure::directory;
+    } else if (!S_ISREG(st.st_mode)) {
+        result.failure = ImageFailure::not_regular;
+    } else if (static_cast<uint64_t>(st.st_size) != size) {
+        result = {ImageFailure::wrong_size, 0, static_cast<uint64_t>(st.st_size)};
+    } else {
+        const long got = read_fully(fd, buffer, size);
+        if (got < 0) result = {ImageFailure::read_error, errno, 0};
+        // Shortened since fstat: what is there now is not a whole image.
+        else if (static_cast<size_t>(got) != size) result = {ImageFailure::wrong_size, 0, static_cast<uint64_t>(got)};
+    }
+    ::close(fd);
+    return result;
+}
+
 bool save_file_atomically(const char* name, const void* data, size_t count) {
     if (name == nullptr || name[0] == '\0') return false;
     // Saving through a symbolic link updates the file it points to, and the
@@ -192,6 +215,7 @@ bool save_new_file(const char* base, int last, const void* data, size_t count, c
 
 void write_standard_output(const char* text) { (void)write_fully(STDOUT_FILENO, text, std::strlen(text)); }
 void write_standard_error(const char* text) { (void)write_fully(STDERR_FILENO, text, std::strlen(text)); }
+bool write_standard_output(const void* bytes, size_t count) { return write_fully(STDOUT_FILENO, bytes, count); }
 
 bool change_directory(const char* path) { return ::chdir(path) == 0; }
 
@@ -264,10 +288,9 @@ int cp437_from_native(const char* name, uint8_t* out, int width) {
     return count;
 }
 
-int search_directory(DirectoryEntry* entries, int capacity, EntryFilter keep) {
+bool visit_directory(EntryFilter keep, EntryVisitor visit, void* context) {
     DIR* dir = ::opendir(".");
-    if (dir == nullptr) return 0;
-    int count = 0;
+    if (dir == nullptr) return false;
     while (const dirent* found = ::readdir(dir)) {
         if (found->d_name[0] == '.') continue;
         struct stat st {};
@@ -275,19 +298,37 @@ int search_directory(DirectoryEntry* entries, int capacity, EntryFilter keep) {
         DirectoryEntry entry{};
         entry.size = static_cast<uint64_t>(st.st_size);
         std::snprintf(entry.name, sizeof entry.name, "%s", found->d_name);
-        if (keep != nullptr && !keep(entry)) continue;
-        // Insertion into the sorted array; past capacity the last name by
-        // order drops out, so the result does not depend on readdir's order.
-        int at = count;
-        while (at > 0 && std::strcmp(entries[at - 1].name, entry.name) > 0) --at;
-        if (at >= capacity) continue;
-        int last = count < capacity ? count : capacity - 1;
-        for (int i = last; i > at; --i) entries[i] = entries[i - 1];
-        entries[at] = entry;
-        if (count < capacity) ++count;
+        if (keep == nullptr || keep(entry)) visit(entry, context);
     }
     ::closedir(dir);
-    return count;
+    return true;
+}
+
+namespace {
+struct SortedEntries {
+    DirectoryEntry* entries;
+    int capacity;
+    int count;
+};
+
+// Insertion into the sorted array; past capacity the last name by order
+// drops out, so the result does not depend on readdir's order.
+void insert_sorted(const DirectoryEntry& entry, void* context) {
+    auto& list = *static_cast<SortedEntries*>(context);
+    int at = list.count;
+    while (at > 0 && std::strcmp(list.entries[at - 1].name, entry.name) > 0) --at;
+    if (at >= list.capacity) return;
+    int last = list.count < list.capacity ? list.count : list.capacity - 1;
+    for (int i = last; i > at; --i) list.entries[i] = list.entries[i - 1];
+    list.entries[at] = entry;
+    if (list.count < list.capacity) ++list.count;
+}
+}  // namespace
+
+int search_directory(DirectoryEntry* entries, int capacity, EntryFilter keep) {
+    SortedEntries list{entries, capacity, 0};
+    visit_directory(keep, insert_sorted, &list);
+    return list.count;
 }
 
 }  // namespace rovat::os

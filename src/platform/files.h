@@ -34,6 +34,18 @@ private:
     int fd_ = -1;
 };
 
+// Why a file could not be read as one image of a fixed size.
+enum class ImageFailure : uint8_t { none, cannot_open, directory, not_regular, wrong_size, read_error };
+struct ImageRead {
+    ImageFailure failure;
+    int error;      // errno, for cannot_open and read_error
+    uint64_t size;  // the file's size, for wrong_size
+};
+// Reads exactly size bytes from a regular file of exactly that size. It is
+// opened without blocking, so a FIFO or a device can neither hold the program
+// nor be read; nothing else than such a file is read.
+ImageRead read_file_image(const char* name, void* buffer, size_t size);
+
 // Writes a temporary file in the same directory, flushes it to disk and
 // renames it over name, keeping the permission bits of a file it replaces.
 // On any failure the old file is left whole and false is returned.
@@ -48,6 +60,8 @@ bool save_new_file(const char* base, int last, const void* data, size_t count, c
 // or iostreams (whose start-up the program would otherwise pay for).
 void write_standard_output(const char* text);
 void write_standard_error(const char* text);
+// count bytes to standard output; false when they could not all be written.
+bool write_standard_output(const void* bytes, size_t count);
 
 bool change_directory(const char* path);
 // The current directory's absolute path, NUL-terminated; false when it cannot be read.
@@ -77,6 +91,10 @@ struct DirectoryEntry {
     char name[file_name_max + 1];
 };
 using EntryFilter = bool (*)(const DirectoryEntry& entry);
+// Every such file that keep accepts, in the directory's own order; false when
+// the directory cannot be read.
+using EntryVisitor = void (*)(const DirectoryEntry& entry, void* context);
+bool visit_directory(EntryFilter keep, EntryVisitor visit, void* context);
 // The current directory's regular files (symbolic links followed), hidden
 // ones (a leading '.') left out, those that keep accepts, sorted by name; the
 // first capacity of them are stored in entries. Returns the number stored.

@@ -159,6 +159,8 @@ bool doubled_on_laserjet(int row) {
     return row == 16 || row == 20 || row == 27 || row == 29 || row == 31 || row == 33 || row == 36;
 }
 
+}  // namespace
+
 void read_report_name(Program& program) {
     enter_startup_directory(program);
     // Read-only is enough: the file is only read here and never created.
@@ -168,7 +170,6 @@ void read_report_name(Program& program) {
     file.close();
     return_to_working_directory(program);
 }
-}  // namespace
 
 size_t build_print_stream(const Program& program, uint8_t* out, size_t capacity) {
     Stream stream{out, capacity};

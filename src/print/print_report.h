@@ -19,6 +19,8 @@ inline constexpr size_t print_stream_capacity = 2 + 31 + 17 + 82 + 21 + 70 * pri
 // (without the alignment prompt); returns the byte count.
 size_t build_print_stream(const Program& program, uint8_t* out, size_t capacity);
 void print_report(Program& program);
+// rovat.nam from the start-up directory, read only; blanks when it cannot be read.
+void read_report_name(Program& program);
 // Row 0 to 60 of the form as stored, 132 code page 437 bytes.
 const uint8_t* print_template_row(int row);
 

@@ -1,0 +1,424 @@
+#include "cli/export.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/report_files.h"
+#include "menus/file_commands.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "report/format.h"
+#include "report/record.h"
+#include "report/totals.h"
+
+namespace rovat::cli {
+
+namespace {
+
+constexpr const char* line_names[14] = {"hotel",         "breakfast", "lunch",     "dinner",
+                                        "air_rail_bus",  "cab_limo",  "rental_car", "parking_tolls",
+                                        "gasoline",      "telephone", "business_conferences",
+                                        "other_a",       "other_b",   "other_c"};
+static_assert(std::size(line_names) == std::size(field::expense_lines));
+
+// Standard output through one buffer: a report is a few hundred bytes.
+class Output {
+public:
+    void put(char c) {
+        if (used_ == sizeof buffer_) flush();
+        buffer_[used_++] = c;
+    }
+    void put(const char* text, size_t count) {
+        if (count > sizeof buffer_ - used_) flush();
+        if (count > sizeof buffer_) {
+            write(text, count);
+            return;
+        }
+        std::memcpy(buffer_ + used_, text, count);
+        used_ += count;
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+    void flush() {
+        write(buffer_, used_);
+        used_ = 0;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    void write(const char* bytes, size_t count) {
+        if (!failed_ && count > 0) failed_ = !os::write_standard_output(bytes, count);
+    }
+    char buffer_[1 << 16];
+    size_t used_ = 0;
+    bool failed_ = false;
+};
+
+// Each code page 437 byte as the UTF-8 of the glyph the screen shows for it:
+// control bytes become their pictures, so none reaches either format.
+struct Utf8Table {
+    char bytes[256][3];
+    uint8_t length[256];
+    Utf8Table() {
+        for (int code = 0; code < 256; ++code)
+            length[code] = static_cast<uint8_t>(encode_utf8(cp437_glyph(static_cast<uint8_t>(code)).unicode, bytes[code]));
+    }
+};
+
+enum class Quoting : uint8_t { csv, json };
+
+char digit(uint8_t byte) { return byte >= '0' && byte <= '9' ? static_cast<char>(byte) : '0'; }
+
+class Writer {
+public:
+    explicit Writer(Output& out) : out_(out) {}
+
+    // Text without its trailing blanks (a byte 0 shows as a blank too).
+    void text(const uint8_t* bytes, int length, Quoting quoting) {
+        while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
+        const bool quoted =
+            quoting == Quoting::json || std::any_of(bytes, bytes + length, [](uint8_t b) { return b == '"' || b == ','; });
+        if (quoted) out_.put('"');
+        for (int i = 0; i < length; ++i) {
+            const uint8_t b = bytes[i];
+            if (b == '"') out_.put(quoting == Quoting::json ? '\\' : '"');
+            if (b == '\\' && quoting == Quoting::json) out_.put('\\');
+            out_.put(utf8_.bytes[b], utf8_.length[b]);
+        }
+        if (quoted) out_.put('"');
+    }
+
+    // A native file name: valid UTF-8 as it is, any other byte as U+FFFD.
+    void native(const char* name, Quoting quoting) {
+        const auto* p = reinterpret_cast<const uint8_t*>(name);
+        const size_t length = std::strlen(name);
+        const bool quoted = quoting == Quoting::json || std::any_of(p, p + length, [](uint8_t b) {
+                                return b == '"' || b == ',' || b == '\r' || b == '\n';
+                            });
+        if (quoted) out_.put('"');
+        for (size_t i = 0; i < length;) {
+            const uint8_t b = p[i];
+            const size_t n = utf8_sequence_length(p + i, length - i);
+            if (n == 0) {
+                out_.put("\xEF\xBF\xBD", 3);
+                ++i;
+                continue;
+            }
+            if (b == '"') out_.put(quoting == Quoting::json ? '\\' : '"');
+            if (quoting == Quoting::json && (b == '\\')) out_.put('\\');
+            if (quoting == Quoting::json && (b < 0x20 || b == 0x7F)) {
+                static constexpr char hex[] = "0123456789abcdef";
+                const char escape[6] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 15]};
+                out_.put(escape, sizeof escape);
+            } else {
+                out_.put(reinterpret_cast<const char*>(p + i), n);
+            }
+            i += n;
+        }
+        if (quoted) out_.put('"');
+    }
+
+    // An exact decimal: the integer digits without leading zeros (at least
+    // one), the point and the stored decimals.
+    void number(const uint8_t* digits, int width, int decimals) {
+        char text[40];
+        int n = 0;
+        const int integer = width - decimals;
+        int i = 0;
+        while (i < integer - 1 && digit(digits[i]) == '0') ++i;
+        if (integer <= 0) text[n++] = '0';
+        for (; i < integer; ++i) text[n++] = digit(digits[i]);
+        if (decimals > 0) {
+            text[n++] = '.';
+            for (int k = integer; k < width; ++k) text[n++] = digit(digits[k]);
+        }
+        out_.put(text, static_cast<size_t>(n));
+    }
+
+    // The digits as stored, a byte that is none as '0'.
+    void digits(const uint8_t* bytes, int width, bool quoted) {
+        char text[16];
+        for (int i = 0; i < width; ++i) text[i] = digit(bytes[i]);
+        if (quoted) out_.put('"');
+        out_.put(text, static_cast<size_t>(width));
+        if (quoted) out_.put('"');
+    }
+
+    Output& out() { return out_; }
+
+private:
+    static size_t utf8_sequence_length(const uint8_t* p, size_t available) {
+        if (p[0] < 0x80) return 1;
+        const size_t n = p[0] >= 0xC2 && p[0] <= 0xDF ? 2 : p[0] >= 0xE0 && p[0] <= 0xEF ? 3 : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : 0;
+        if (n == 0 || n > available) return 0;
+        for (size_t k = 1; k < n; ++k)
+            if ((p[k] & 0xC0) != 0x80) return 0;
+        return n;
+    }
+
+    Output& out_;
+    Utf8Table utf8_;
+};
+
+struct Report {
+    const char* file;
+    const ReportRecord& record;
+    const ReportTotals& totals;
+};
+
+// ---- CSV
+
+constexpr const char* csv_header =
+    "file,employee_name,location,week_ending_date,week_ending,trip_purpose,total_miles,mileage_rate,"
+    "mileage_total,hotel,breakfast,lunch,dinner,air_rail_bus,cab_limo,rental_car,parking_tolls,gasoline,"
+    "telephone,business_conferences,other_a,other_b,other_c,total_expenses,advance_cash,advance_air_fare,"
+    "advance_other,total_advances,balance_due_company,balance_due_employee\r\n";
+
+void put_csv_row(Writer& w, const Report& report) {
+    const ReportRecord& r = report.record;
+    const ReportTotals& t = report.totals;
+    Output& out = w.out();
+    auto text = [&](Slice s) { w.text(r.at(s), s.length, Quoting::csv); };
+    auto amount = [&](const uint8_t* digits, Slice s) { w.number(digits, s.length, s.decimals); };
+
+    w.native(report.file, Quoting::csv);
+    out.put(',');
+    text(field::employee_name);
+    out.put(',');
+    text(field::location);
+    out.put(',');
+    w.digits(r.at(field::week_ending_date), field::week_ending_date.length, false);
+    out.put(',');
+    // The date as page 1 shows it, without the blanks around it.
+    uint8_t stored[6], shown[8];
+    for (int i = 0; i < 6; ++i) stored[i] = static_cast<uint8_t>(digit(r.at(field::week_ending_date)[i]));
+    format_date(stored, shown);
+    int first = 0, end = 8;
+    while (first < end && shown[first] == ' ') ++first;
+    while (end > first && shown[end - 1] == ' ') --end;
+    w.text(shown + first, end - first, Quoting::csv);
+    out.put(',');
+    text(field::trip_purpose);
+    out.put(',');
+    amount(t.at(total::total_miles), total::total_miles);
+    out.put(',');
+    amount(r.at(field::mileage_rate), field::mileage_rate);
+    out.put(',');
+    amount(t.at(total::mileage_total), total::mileage_total);
+    for (int k = 0; k < 14; ++k) {
+        out.put(',');
+        amount(t.at(total::line_totals, k), total::line_totals);
+    }
+    out.put(',');
+    amount(t.at(total::total_expenses), total::total_expenses);
+    for (Slice s : {field::advance_cash, field::advance_air_fare, field::advance_other}) {
+        out.put(',');
+        amount(r.at(s), s);
+    }
+    for (Slice s : {total::total_advances, total::balance_due_company, total::balance_due_employee}) {
+        out.put(',');
+        amount(t.at(s), s);
+    }
+    out.put("\r\n", 2);
+}
+
+// ---- JSON
+
+// Keys and their separators: the first of an object or array gets no comma.
+class JsonObject {
+public:
+    explicit JsonObject(Output& out) : out_(out) { out_.put('{'); }
+    ~JsonObject() { out_.put('}'); }
+    JsonObject(const JsonObject&) = delete;
+    JsonObject& operator=(const JsonObject&) = delete;
+    void key(const char* name) {
+        if (!first_) out_.put(',');
+        first_ = false;
+        out_.put('"');
+        out_.put(name);
+        out_.put("\":", 2);
+    }
+
+private:
+    Output& out_;
+    bool first_ = true;
+};
+
+constexpr Slice element(Slice s, int index) { return Slice{s.at(index), s.length, 1, s.decimals}; }
+
+template <class Value>
+void json_array(Output& out, int count, Value value) {
+    out.put('[');
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) out.put(',');
+        value(i);
+    }
+    out.put(']');
+}
+
+// How a slice is written: text as a string, digits as an exact number,
+// dates as a string of their digits.
+enum class Kind : uint8_t { text, number, date };
+struct JsonField {
+    const char* name;
+    Slice slice;
+    Kind kind;
+};
+
+// The record's fields in record order; the expense lines come between the
+// rate and the advances. A slice of several elements is an array.
+constexpr JsonField head_fields[] = {
+    {"employee_name", field::employee_name, Kind::text},   {"location", field::location, Kind::text},
+    {"week_ending_date", field::week_ending_date, Kind::date}, {"trip_purpose", field::trip_purpose, Kind::text},
+    {"itinerary_from", field::itinerary_from, Kind::text},  {"itinerary_to", field::itinerary_to, Kind::text},
+    {"allowable_miles", field::allowable_miles, Kind::number}, {"mileage_rate", field::mileage_rate, Kind::number},
+};
+constexpr JsonField advance_fields[] = {
+    {"advance_cash", field::advance_cash, Kind::number},
+    {"advance_air_fare", field::advance_air_fare, Kind::number},
+    {"advance_other", field::advance_other, Kind::number},
+};
+constexpr JsonField conference_fields[] = {
+    {"date", field::conference_date, Kind::date},      {"place", field::conference_place, Kind::text},
+    {"names", field::conference_names, Kind::text},    {"purpose", field::conference_purpose, Kind::text},
+    {"amount", field::conference_amount, Kind::number},
+};
+constexpr JsonField tail_fields[] = {
+    {"notes", field::notes, Kind::text},
+    {"day_of_month", field::day_of_month, Kind::date},
+};
+// The totals before and after the line totals.
+constexpr JsonField first_totals[] = {
+    {"total_miles", total::total_miles, Kind::number},
+    {"mileage_amount", total::mileage_amount, Kind::number},
+    {"mileage_total", total::mileage_total, Kind::number},
+};
+constexpr JsonField last_totals[] = {
+    {"total_expenses", total::total_expenses, Kind::number},
+    {"total_advances", total::total_advances, Kind::number},
+    {"balance_due_company", total::balance_due_company, Kind::number},
+    {"balance_due_employee", total::balance_due_employee, Kind::number},
+    {"daily_totals", total::daily_totals, Kind::number},
+};
+
+void put_value(Writer& w, const uint8_t* bytes, const JsonField& f) {
+    switch (f.kind) {
+        case Kind::text: w.text(bytes, f.slice.length, Quoting::json); break;
+        case Kind::number: w.number(bytes, f.slice.length, f.slice.decimals); break;
+        case Kind::date: w.digits(bytes, f.slice.length, true); break;
+    }
+}
+
+// Each field as a key, its value read from block (the record's or the
+// totals' bytes); element is the one element of an array of objects.
+template <size_t N>
+void put_fields(Writer& w, JsonObject& o, const uint8_t* block, const JsonField (&fields)[N], int element = -1) {
+    for (const JsonField& f : fields) {
+        o.key(f.name);
+        if (element >= 0 || f.slice.count == 1) {
+            put_value(w, block + f.slice.at(element < 0 ? 0 : element), f);
+            continue;
+        }
+        json_array(w.out(), f.slice.count, [&](int i) { put_value(w, block + f.slice.at(i), f); });
+    }
+}
+
+void put_json_report(Writer& w, const Report& report) {
+    const uint8_t* record = report.record.bytes;
+    const uint8_t* totals = report.totals.bytes;
+    Output& out = w.out();
+
+    JsonObject o(out);
+    o.key("file");
+    w.native(report.file, Quoting::json);
+    put_fields(w, o, record, head_fields);
+    for (int k = 0; k < 14; ++k) {
+        const JsonField line[] = {{line_names[k], field::expense_lines[k], Kind::number}};
+        put_fields(w, o, record, line);
+    }
+    put_fields(w, o, record, advance_fields);
+    o.key("conferences");
+    json_array(out, field::conference_date.count, [&](int i) {
+        JsonObject c(out);
+        put_fields(w, c, record, conference_fields, i);
+    });
+    put_fields(w, o, record, tail_fields);
+
+    o.key("totals");
+    JsonObject t(out);
+    put_fields(w, t, totals, first_totals);
+    t.key("line_totals");
+    {
+        JsonObject lines(out);
+        for (int k = 0; k < 14; ++k) {
+            const JsonField line[] = {{line_names[k], element(total::line_totals, k), Kind::number}};
+            put_fields(w, lines, totals, line);
+        }
+    }
+    put_fields(w, t, totals, last_totals);
+}
+
+// ---- the run
+
+void collect_name(const os::DirectoryEntry& entry, void* context) {
+    static_cast<std::vector<std::string>*>(context)->emplace_back(entry.name);
+}
+
+struct Exporter {
+    ExportFormat format;
+    Output out;
+    Writer writer{out};
+    ReportRecord record{};
+    ReportTotals totals{};
+    int written = 0;
+    bool refused = false;
+
+    void begin() { out.put(format == ExportFormat::csv ? csv_header : "["); }
+    void report(const char* name) {
+        if (!load_report_file(name, record)) {
+            refused = true;
+            return;
+        }
+        compute_totals(record, totals);
+        const Report r{name, record, totals};
+        if (format == ExportFormat::csv) {
+            put_csv_row(writer, r);
+        } else {
+            out.put(written == 0 ? "\n" : ",\n");
+            put_json_report(writer, r);
+        }
+        ++written;
+    }
+    void end() {
+        if (format == ExportFormat::json) out.put(written == 0 ? "]\n" : "\n]\n");
+        out.flush();
+    }
+};
+
+}  // namespace
+
+int export_reports(ExportFormat format, const char* const* names, int count) {
+    auto exporter = std::make_unique<Exporter>();
+    exporter->format = format;
+    std::vector<std::string> listed;
+    if (count == 0) {
+        if (!os::visit_directory(is_report_file, collect_name, &listed)) {
+            os::write_standard_error("rovat: the working directory cannot be read\n");
+            return 1;
+        }
+        std::sort(listed.begin(), listed.end());
+    }
+    exporter->begin();
+    if (count > 0)
+        for (int i = 0; i < count; ++i) exporter->report(names[i]);
+    else
+        for (const std::string& name : listed) exporter->report(name.c_str());
+    exporter->end();
+    if (exporter->out.failed()) os::write_standard_error("rovat: standard output could not be written\n");
+    return exporter->refused || exporter->out.failed() ? 1 : 0;
+}
+
+}  // namespace rovat::cli

@@ -1,0 +1,83 @@
+#include "cli/report_files.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace rovat::cli {
+
+namespace {
+
+void write_number(uint64_t value) {
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = '\0';
+    os::write_standard_error(text);
+}
+
+void write_reason(const os::ImageRead& read) {
+    switch (read.failure) {
+        case os::ImageFailure::none: break;
+        case os::ImageFailure::cannot_open:
+            if (read.error == ENOENT) {
+                os::write_standard_error("no such file");
+                return;
+            }
+            [[fallthrough]];
+        case os::ImageFailure::read_error:
+            os::write_standard_error("cannot be read (");
+            os::write_standard_error(std::strerror(read.error));
+            os::write_standard_error(")");
+            return;
+        case os::ImageFailure::directory: os::write_standard_error("a directory, not a report file"); return;
+        case os::ImageFailure::not_regular:
+            os::write_standard_error("not a report file (not a regular file)");
+            return;
+        case os::ImageFailure::wrong_size:
+            os::write_standard_error("not a report file (");
+            write_number(read.size);
+            os::write_standard_error(read.size == 1 ? " byte" : " bytes");
+            os::write_standard_error("; a report file has 1681)");
+            return;
+    }
+}
+
+}  // namespace
+
+void write_shown(const char* text) {
+    char shown[256];
+    size_t n = 0;
+    for (const char* p = text;; ++p) {
+        if (*p == '\0' || n == sizeof shown - 1) {
+            shown[n] = '\0';
+            os::write_standard_error(shown);
+            n = 0;
+            if (*p == '\0') break;
+        }
+        const auto byte = static_cast<unsigned char>(*p);
+        shown[n++] = byte < 0x20 || byte == 0x7F ? '?' : *p;
+    }
+}
+
+void write_error_start(const char* name) {
+    os::write_standard_error("rovat: ");
+    write_shown(name);
+}
+
+bool load_report_file(const char* name, ReportRecord& record) {
+    uint8_t image[report_record_size];
+    const os::ImageRead read = os::read_file_image(name, image, sizeof image);
+    if (read.failure != os::ImageFailure::none) {
+        write_error_start(name);
+        os::write_standard_error(": ");
+        write_reason(read);
+        os::write_standard_error("\n");
+        return false;
+    }
+    std::memcpy(record.bytes, image, sizeof image);
+    return true;
+}
+
+}  // namespace rovat::cli

@@ -1,0 +1,19 @@
+// Report files named on the command line: read whole, or refused with one
+// line on standard error that names the file and the reason.
+#pragma once
+
+#include "report/record.h"
+
+namespace rovat::cli {
+
+// True when name is a regular file of exactly 1681 bytes, read into record;
+// otherwise the record is unchanged and "rovat: NAME: reason" is written.
+bool load_report_file(const char* name, ReportRecord& record);
+
+// Text from outside (a file name, a setting) on standard error, its control
+// characters shown as '?' so that none can send a terminal sequence.
+void write_shown(const char* text);
+// "rovat: " and the name, so shown.
+void write_error_start(const char* name);
+
+}  // namespace rovat::cli
