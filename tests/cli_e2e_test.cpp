@@ -57,7 +57,9 @@ ReportRecord filled() {
     put(r, field::employee_name, 0, "Ann \"Q\", Ex\x81mple\\");
     put(r, field::location, 0, "M\x94nchen\x01\x0A");
     put(r, field::week_ending_date, 0, "010592");
-    put(r, field::trip_purpose, 0, "Fair, \xB3" "booth\xB3 \x0D and \xE1 ;\t end  ");
+    put(r, field::trip_purpose, 0,
+        "Fair, \xB3"
+        "booth\xB3 \x0D and \xE1 ;\t end  ");
     const char* towns[7] = {"Albany", "Boston", "Cary,NC", "Dover", "\"Erie\"", "Fargo", "Gary\x7F"};
     const char* miles[7] = {"00012", "00345", "0 120", "99999", "00001", "00003", "00100"};
     for (int d = 0; d < 7; ++d) {
@@ -276,7 +278,7 @@ TEST_F(CommandLineForms, PrintSendsTheReportsAsOneJobToThePrinterPort) {
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(read_file(d.file("job.prn")) == print_stream(overpaid(), c.printer_type, "ACME Travel") +
-                                                          print_stream(filled(), c.printer_type, "ACME Travel"));
+                                                        print_stream(filled(), c.printer_type, "ACME Travel"));
         // The settings files are only read.
         EXPECT_EQ(file_exists(d.file("rovat.cfg")), !c.config.empty());
         if (!c.config.empty()) {
@@ -313,8 +315,14 @@ TEST(CommandLineUsage, BadArgumentsGiveTheUsageAndStatusTwo) {
     write_file(dir.file("a"), image(cleared()));
     write_file(dir.file("b"), image(cleared()));
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},        {"--print"},           {"--export=xml", "a"},         {"--printer=epson", "a"},
-        {"--print", "-x", "a"}, {"a", "b"},        {"--print", "--export=csv", "a"}, {"--printer=dot", "--print", "a"},
+        {"--bogus"},
+        {"--print"},
+        {"--export=xml", "a"},
+        {"--printer=epson", "a"},
+        {"--print", "-x", "a"},
+        {"a", "b"},
+        {"--print", "--export=csv", "a"},
+        {"--printer=dot", "--print", "a"},
         {"--"},
     };
     for (const std::vector<std::string>& arguments : cases) {

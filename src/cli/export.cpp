@@ -19,10 +19,10 @@ namespace rovat::cli {
 
 namespace {
 
-constexpr const char* line_names[14] = {"hotel",         "breakfast", "lunch",     "dinner",
-                                        "air_rail_bus",  "cab_limo",  "rental_car", "parking_tolls",
-                                        "gasoline",      "telephone", "business_conferences",
-                                        "other_a",       "other_b",   "other_c"};
+constexpr const char* line_names[14] = {
+    "hotel",      "breakfast",     "lunch",    "dinner",    "air_rail_bus",         "cab_limo",
+    "rental_car", "parking_tolls", "gasoline", "telephone", "business_conferences", "other_a",
+    "other_b",    "other_c"};
 static_assert(std::size(line_names) == std::size(field::expense_lines));
 
 // Standard output through one buffer: a report is a few hundred bytes.
@@ -64,7 +64,8 @@ struct Utf8Table {
     uint8_t length[256];
     Utf8Table() {
         for (int code = 0; code < 256; ++code)
-            length[code] = static_cast<uint8_t>(encode_utf8(cp437_glyph(static_cast<uint8_t>(code)).unicode, bytes[code]));
+            length[code] =
+                static_cast<uint8_t>(encode_utf8(cp437_glyph(static_cast<uint8_t>(code)).unicode, bytes[code]));
     }
 };
 
@@ -79,8 +80,8 @@ public:
     // Text without its trailing blanks (a byte 0 shows as a blank too).
     void text(const uint8_t* bytes, int length, Quoting quoting) {
         while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
-        const bool quoted =
-            quoting == Quoting::json || std::any_of(bytes, bytes + length, [](uint8_t b) { return b == '"' || b == ','; });
+        const bool quoted = quoting == Quoting::json ||
+                            std::any_of(bytes, bytes + length, [](uint8_t b) { return b == '"' || b == ','; });
         if (quoted) out_.put('"');
         for (int i = 0; i < length; ++i) {
             const uint8_t b = bytes[i];
@@ -152,7 +153,10 @@ public:
 private:
     static size_t utf8_sequence_length(const uint8_t* p, size_t available) {
         if (p[0] < 0x80) return 1;
-        const size_t n = p[0] >= 0xC2 && p[0] <= 0xDF ? 2 : p[0] >= 0xE0 && p[0] <= 0xEF ? 3 : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : 0;
+        const size_t n = p[0] >= 0xC2 && p[0] <= 0xDF   ? 2
+                         : p[0] >= 0xE0 && p[0] <= 0xEF ? 3
+                         : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4
+                                                        : 0;
         if (n == 0 || n > available) return 0;
         for (size_t k = 1; k < n; ++k)
             if ((p[k] & 0xC0) != 0x80) return 0;
@@ -271,9 +275,9 @@ struct JsonField {
 // The record's fields in record order; the expense lines come between the
 // rate and the advances. A slice of several elements is an array.
 constexpr JsonField head_fields[] = {
-    {"employee_name", field::employee_name, Kind::text},   {"location", field::location, Kind::text},
+    {"employee_name", field::employee_name, Kind::text},       {"location", field::location, Kind::text},
     {"week_ending_date", field::week_ending_date, Kind::date}, {"trip_purpose", field::trip_purpose, Kind::text},
-    {"itinerary_from", field::itinerary_from, Kind::text},  {"itinerary_to", field::itinerary_to, Kind::text},
+    {"itinerary_from", field::itinerary_from, Kind::text},     {"itinerary_to", field::itinerary_to, Kind::text},
     {"allowable_miles", field::allowable_miles, Kind::number}, {"mileage_rate", field::mileage_rate, Kind::number},
 };
 constexpr JsonField advance_fields[] = {
@@ -282,8 +286,8 @@ constexpr JsonField advance_fields[] = {
     {"advance_other", field::advance_other, Kind::number},
 };
 constexpr JsonField conference_fields[] = {
-    {"date", field::conference_date, Kind::date},      {"place", field::conference_place, Kind::text},
-    {"names", field::conference_names, Kind::text},    {"purpose", field::conference_purpose, Kind::text},
+    {"date", field::conference_date, Kind::date},       {"place", field::conference_place, Kind::text},
+    {"names", field::conference_names, Kind::text},     {"purpose", field::conference_purpose, Kind::text},
     {"amount", field::conference_amount, Kind::number},
 };
 constexpr JsonField tail_fields[] = {

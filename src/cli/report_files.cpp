@@ -32,9 +32,7 @@ void write_reason(const os::ImageRead& read) {
             os::write_standard_error(")");
             return;
         case os::ImageFailure::directory: os::write_standard_error("a directory, not a report file"); return;
-        case os::ImageFailure::not_regular:
-            os::write_standard_error("not a report file (not a regular file)");
-            return;
+        case os::ImageFailure::not_regular: os::write_standard_error("not a report file (not a regular file)"); return;
         case os::ImageFailure::wrong_size:
             os::write_standard_error("not a report file (");
             write_number(read.size);
