@@ -23,7 +23,7 @@ constexpr const char* port_variable = "ROVAT_PRINTER";
 class PortOnlyPlatform final : public Platform {
 public:
     void present(const VideoBuffer&, int, int) override {}
-    Key read_key() override { throw ProgramEnd{1, EndCause::input_lost}; }
+    Input read_input() override { throw ProgramEnd{1, EndCause::input_lost}; }
     void bell() override {}
     bool monochrome() const override { return false; }
     bool print(const uint8_t* bytes, size_t count) override {
