@@ -460,7 +460,7 @@ TEST(Menu, QuitFromAFieldEndsTheProgram) {
     test::script(run.keys(), "{F10}{F10}{T5}0704{ESC}QQ");
     EXPECT_EQ(run.run(), 0);
     EXPECT_TRUE(run.h.platform.finished);
-    EXPECT_EQ(run.h.program.state.page_command, page_code::end);
+    EXPECT_EQ(test::cells_text(run.h.platform.final_screen, 3, 22, 36), "     Thank you for using ROVAT.     ");
     EXPECT_EQ(stored(run.h.program, field::conference_date, 1), "000000");
 }
 

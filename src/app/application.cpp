@@ -4,6 +4,7 @@
 #include "app/emergency_copy.h"
 #include "app/program.h"
 #include "forms/field_editor.h"
+#include "forms/page_table.h"
 #include "forms/pages.h"
 #include "menus/file_commands.h"
 #include "menus/menu.h"
@@ -34,29 +35,24 @@ int exit_sequence(Program& program) {
     return 0;
 }
 
-// Returns when the program is to end (page command 11).
-void page_cycle(Program& program, bool clear) {
-    AppState& state = program.state;
-    if (clear) {
-        clear_report(program.record, program.totals);
-        mark_report_saved(program);
-    }
+// The pages from page 1 until a page command ends the cycle: Quit, or a
+// New or an Open, which start it again.
+PageCommand page_cycle(Program& program) {
     int page = 1;
     for (;;) {
-        if (page != 1) state.page_command = page_code::none;
         draw_page_frame(program, page);
         show_page_data(program, page);
         int next = page;
         while (next == page) {
-            switch (page) {
-                case 1: edit_page1(program); break;
-                case 2: edit_page2(program); break;
-                default: edit_page3(program); break;
+            const PageCommand command = edit_page(program, page_table(page));
+            switch (command) {
+                case PageCommand::next: next = page < 3 ? page + 1 : page; break;
+                case PageCommand::previous: next = page > 1 ? page - 1 : page; break;
+                case PageCommand::none: break;
+                case PageCommand::quit:
+                case PageCommand::new_report:
+                case PageCommand::opened_report: return command;
             }
-            const uint8_t command = state.page_command;
-            if (command == page_code::end) return;
-            if (command == page_code::next && page < 3) next = page + 1;
-            if (command == page_code::previous && page > 1) next = page - 1;
         }
         page = next;
     }
@@ -64,23 +60,24 @@ void page_cycle(Program& program, bool clear) {
 
 int run(Program& program) {
     start_up(program);
-    bool in_cycle = program.begin_with_report, clear = false;
-    for (;;) {
-        try {
-            if (!in_cycle) {
-                draw_page_frame(program, 1);
-                run_menu(program);
-                if (program.state.quit_requested) return exit_sequence(program);
-            } else {
-                page_cycle(program, clear);
-                return exit_sequence(program);
-            }
-        } catch (const PageCycleEntry& entry) {
-            // New or Open from the menu: whatever called the menu is abandoned.
-            in_cycle = true;
-            clear = entry.clear;
-        }
+    // Only New, a successful Open or Quit lead on from the first menu; a
+    // report read before the start begins as after an Open.
+    MenuOutcome outcome = program.begin_with_report ? MenuOutcome::opened_report : MenuOutcome::closed;
+    while (outcome == MenuOutcome::closed) {
+        draw_page_frame(program, 1);
+        outcome = run_menu(program);
     }
+    PageCommand command = outcome == MenuOutcome::quit         ? PageCommand::quit
+                          : outcome == MenuOutcome::new_report ? PageCommand::new_report
+                                                               : PageCommand::opened_report;
+    while (command != PageCommand::quit) {
+        if (command == PageCommand::new_report) {
+            clear_report(program.record, program.totals);
+            mark_report_saved(program);
+        }
+        command = page_cycle(program);
+    }
+    return exit_sequence(program);
 }
 
 void close_handles(Program& program) {

@@ -52,12 +52,6 @@ inline bool report_changed(const Program& program) {
     return std::memcmp(program.record.bytes, program.saved_record.bytes, report_record_size) != 0;
 }
 
-// Thrown by the menu's New and a successful Open: the page cycle catches it
-// and starts again at page 1, so nothing of the abandoned callers resumes.
-struct PageCycleEntry {
-    bool clear;
-};
-
 // A report read before the program starts, and the name it was read by.
 struct OpenedReport {
     const ReportRecord& record;

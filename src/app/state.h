@@ -1,5 +1,5 @@
 // Application-wide state of the run: the two directory records, the page
-// shown, the day window, the quit request and the page command.
+// shown and the day window.
 #pragma once
 #include <climits>
 #include <cstdint>
@@ -14,10 +14,6 @@ struct DirectoryRecord {
     char path[PATH_MAX] = {};
 };
 
-namespace page_code {
-inline constexpr uint8_t none = 0, previous = 9, next = 10, end = 11;
-}
-
 struct AppState {
     DirectoryRecord startup_directory;
     DirectoryRecord working_directory;
@@ -29,8 +25,6 @@ struct AppState {
     int working_handle = -1;
     uint8_t current_page = 0;
     char day_window = 'm';
-    bool quit_requested = false;
-    uint8_t page_command = page_code::none;
 };
 
 struct Program;

@@ -149,6 +149,7 @@ void exit_step(Program& program, const FieldDescriptor& f) {
 }
 
 FieldResult go_to(uint8_t position) { return FieldResult{true, position}; }
+FieldResult page_command(PageCommand command) { return FieldResult{false, 0, false, command}; }
 constexpr FieldResult continue_page{false, 0};
 
 // F3 and F4: the window moves one step unless it is at its edge; pages 1
@@ -168,14 +169,24 @@ FieldResult shift_window(Program& program, const FieldDescriptor& f, bool right)
 }
 
 // Escape: the menu over the unhighlighted field, on the bar or on the
-// pull-down of title; true when Quit was chosen.
-bool open_menu(Program& program, const FieldDescriptor& f, int title) {
+// pull-down of title.
+MenuOutcome open_menu(Program& program, const FieldDescriptor& f, int title) {
     Screen& screen = program.screen;
     screen.set_attributes(f.row, f.column, working_length(f), program.config.normal_attribute);
     screen.set_attributes(24, 0, screen_columns, program.config.normal_attribute);
-    run_menu(program, title);
+    const MenuOutcome outcome = run_menu(program, title);
     screen.set_attributes(24, 0, screen_columns, program.config.menu_attribute);
-    return program.state.quit_requested;
+    return outcome;
+}
+
+PageCommand page_command_of(MenuOutcome outcome) {
+    switch (outcome) {
+        case MenuOutcome::quit: return PageCommand::quit;
+        case MenuOutcome::new_report: return PageCommand::new_report;
+        case MenuOutcome::opened_report: return PageCommand::opened_report;
+        case MenuOutcome::closed: break;
+    }
+    return PageCommand::none;
 }
 }  // namespace
 
@@ -196,13 +207,12 @@ FieldResult edit_field(Program& program, const FieldDescriptor& field) {
                 if (stores) store(program, field, entry);
                 exit_step(program, field);
                 return FieldResult{true, static_cast<uint8_t>(entry.target), true};
-            case Outcome::escape:
-                if (open_menu(program, field, entry.target)) {
-                    program.state.page_command = page_code::end;
-                    exit_step(program, field);
-                    return continue_page;
-                }
-                continue;  // the same field, a fresh entry
+            case Outcome::escape: {
+                const PageCommand command = page_command_of(open_menu(program, field, entry.target));
+                if (command == PageCommand::none) continue;  // the same field, a fresh entry
+                exit_step(program, field);
+                return page_command(command);
+            }
             case Outcome::tab: exit_step(program, field); return go_to(field.next_field);
             case Outcome::back_tab: exit_step(program, field); return go_to(field.previous_field);
             case Outcome::up: exit_step(program, field); return go_to(field.up_field);
@@ -218,9 +228,8 @@ FieldResult edit_field(Program& program, const FieldDescriptor& field) {
             case 4: return shift_window(program, field, true);
             case 9:
             case 10:
-                program.state.page_command = entry.function_key == 9 ? page_code::previous : page_code::next;
                 exit_step(program, field);
-                return continue_page;
+                return page_command(entry.function_key == 9 ? PageCommand::previous : PageCommand::next);
             default: exit_step(program, field); return go_to(field.own_field);
         }
     }

@@ -24,17 +24,17 @@ struct FieldDescriptor {
     uint8_t own_field;
 };
 
+// What ends a page's editing besides its last field: F9 or F10, or what
+// the menu opened from a field leaves to do.
+enum class PageCommand : uint8_t { none, previous, next, quit, new_report, opened_report };
+
 struct FieldResult {
     bool go_to;            // false: continue
     uint8_t position;      // the link, when go_to
     bool entered = false;  // ended as Enter ends it before the go-to (a click on another field)
+    PageCommand command = PageCommand::none;  // after continue: none goes on to the next position
 };
 
 FieldResult edit_field(Program& program, const FieldDescriptor& field);
-
-// The page editors: return with page_command set, or 0 after the last field.
-void edit_page1(Program& program);
-void edit_page2(Program& program);
-void edit_page3(Program& program);
 
 }  // namespace rovat

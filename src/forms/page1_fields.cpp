@@ -52,6 +52,4 @@ constexpr std::array<PageField, page1_count> page1_fields = build_page1();
 
 const PageTable page1_table{1, page1_count, page1_fields.data()};
 
-void edit_page1(Program& program) { edit_page(program, page1_table); }
-
 }  // namespace rovat

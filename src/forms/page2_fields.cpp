@@ -42,6 +42,4 @@ constexpr std::array<PageField, page2_count> page2_fields = build_page2();
 
 const PageTable page2_table{2, page2_count, page2_fields.data()};
 
-void edit_page2(Program& program) { edit_page(program, page2_table); }
-
 }  // namespace rovat

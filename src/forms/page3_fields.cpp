@@ -36,6 +36,4 @@ constexpr std::array<PageField, page3_count> page3_fields = build_page3();
 
 const PageTable page3_table{3, page3_count, page3_fields.data()};
 
-void edit_page3(Program& program) { edit_page(program, page3_table); }
-
 }  // namespace rovat

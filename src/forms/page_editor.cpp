@@ -31,11 +31,10 @@ int field_at(const PageTable& table, int row, int column) {
     return -1;
 }
 
-void edit_page(Program& program, const PageTable& table) {
+PageCommand edit_page(Program& program, const PageTable& table) {
     AppState& state = program.state;
     state.current_page = table.page;
     program.screen.set_attributes(24, 0, screen_columns, program.config.menu_attribute);
-    state.page_command = page_code::none;
     int position = 0;
     for (;;) {
         const FieldDescriptor field = describe_field(table, position, state.day_window);
@@ -46,7 +45,7 @@ void edit_page(Program& program, const PageTable& table) {
             continue;
         }
         if (table.fields[position].follow_up) show_field_value(program, field);
-        if (state.page_command != page_code::none || position == table.count - 1) return;
+        if (result.command != PageCommand::none || position == table.count - 1) return result.command;
         ++position;
     }
 }

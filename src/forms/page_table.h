@@ -44,8 +44,9 @@ void show_field_value(Program& program, const FieldDescriptor& field);
 // loses a sign cell left by an earlier negative display).
 void show_entered_number(Program& program, const FieldDescriptor& field);
 
-// The page editor every page table runs under.
-void edit_page(Program& program, const PageTable& table);
+// The page editor every page table runs under: returns the page command
+// that ended it, or none after the last field.
+PageCommand edit_page(Program& program, const PageTable& table);
 
 namespace table_build {
 // One position, or five day positions from base, columns 11 apart.

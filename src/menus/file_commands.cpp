@@ -167,25 +167,23 @@ void remember_opened_name(Program& program, const char* name) {
     program.opened_file_name[length] = '\0';
 }
 
-void new_report(Program&) { throw PageCycleEntry{true}; }
-
-void open_report(Program& program) {
+bool open_report(Program& program) {
     Screen& screen = program.screen;
     screen.screen_save_level = 2;
     screen.save_screen();
     show_prompt_box(screen, PromptLayout::file_name, "Enter Filename to read:  ", program.report_file_name);
     FileList list;
     const char* name = nullptr;
-    if (!choose_report_file(program, list, name)) return;
+    if (!choose_report_file(program, list, name)) return false;
     remember_opened_name(program, name);
     if (name[0] == '\0' || !read_report_file(program.record, name)) {
         beep(screen);
         message_box(screen, file_not_found);
         wait_dismissal(screen);
-        return;
+        return false;
     }
     mark_report_saved(program);
-    throw PageCycleEntry{false};
+    return true;
 }
 
 bool default_report_name(const Program& program, char* name, size_t size) {

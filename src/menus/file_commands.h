@@ -9,10 +9,9 @@ namespace rovat {
 
 struct Program;
 
-[[noreturn]] void new_report(Program& program);
-// Returns when cancelled or when the file could not be opened; a load
-// throws PageCycleEntry.
-void open_report(Program& program);
+// True when a report was read into the record; false when cancelled or
+// when the file could not be opened.
+bool open_report(Program& program);
 void save_report(Program& program);
 // The native name Save writes when its line is left empty: the file opened,
 // else the name last typed ("" for none). False when it does not fit in size.

@@ -1,5 +1,7 @@
 #include "menus/menu.h"
 
+#include <optional>
+
 #include "app/program.h"
 #include "forms/help.h"
 #include "menus/file_commands.h"
@@ -79,33 +81,32 @@ void draw(Program& program, const MenuState& state) {
     screen.set_cursor(3 + state.item, title.column + 1);
 }
 
-enum class After { stay, close };
-
-After run_command(Program& program, MenuState& state, Command command) {
+// What a command leaves the menu to do: stay open (nothing), or close with an outcome.
+std::optional<MenuOutcome> run_command(Program& program, MenuState& state, Command command) {
     Screen& screen = program.screen;
     switch (command) {
-        case Command::new_report: new_report(program);
-        case Command::open_report: open_report(program); return After::close;
+        case Command::new_report: return MenuOutcome::new_report;
+        case Command::open_report: return open_report(program) ? MenuOutcome::opened_report : MenuOutcome::closed;
         case Command::save:
             save_report(program);
             state = {files_title, save_item};
-            return After::stay;
+            return std::nullopt;
         case Command::directory:
             change_directory(program);
             capture_working_directory(program);
             state = {files_title, 0};
-            return After::stay;
+            return std::nullopt;
         case Command::color:
             restore_under_menu(screen);
             toggle_colors(program);
-            return After::close;
-        case Command::print_name: edit_report_title_name(program); return After::close;
-        case Command::print: print_report(program); return After::close;
-        case Command::setup: choose_printer(program); return After::close;
-        case Command::quit: program.state.quit_requested = true; return After::close;
-        case Command::help: show_help(program, help_menu); return After::close;
+            return MenuOutcome::closed;
+        case Command::print_name: edit_report_title_name(program); return MenuOutcome::closed;
+        case Command::print: print_report(program); return MenuOutcome::closed;
+        case Command::setup: choose_printer(program); return MenuOutcome::closed;
+        case Command::quit: return MenuOutcome::quit;
+        case Command::help: show_help(program, help_menu); return MenuOutcome::closed;
     }
-    return After::close;
+    return MenuOutcome::closed;
 }
 
 int item_at(const MenuState& state, const Action& action) {
@@ -145,21 +146,23 @@ int menu_title_at(int row, int column) {
     return -1;
 }
 
-void run_menu(Program& program, int open_title) {
+MenuOutcome run_menu(Program& program, int open_title) {
     Screen& screen = program.screen;
     screen.screen_save_level = 0;
     screen.save_screen();
     MenuState state;
     if (open_title >= 0 && open_title < 5) state = {open_title, 0};
-    for (;;) {
+    std::optional<MenuOutcome> outcome;
+    while (!outcome) {
         draw(program, state);
         const Action action = wait_action(screen);
         Key key = action.key;
         if (!action.is_key && !key_for_action(state, action, key)) continue;
         const Title& title = titles[state.title];
         const bool bar = state.item < 0;
-        if (key.character == 27) break;
-        if (key.character == 0) {
+        if (key.character == 27) {
+            outcome = MenuOutcome::closed;
+        } else if (key.character == 0) {
             switch (key.scan) {
                 case scan::right: state = {(state.title + 1) % 5, bar ? -1 : 0}; break;
                 case scan::left:
@@ -176,33 +179,27 @@ void run_menu(Program& program, int open_title) {
                     break;
                 default: break;
             }
-            continue;
-        }
-        if (key.character == 13) {
-            if (bar) {
+        } else if (key.character == 13) {
+            if (bar)
                 state.item = 0;
-                continue;
-            }
-            if (run_command(program, state, title.items[state.item].command) == After::close) break;
-            continue;
-        }
-        const char letter = upper(key.character);
-        if (bar) {
+            else
+                outcome = run_command(program, state, title.items[state.item].command);
+        } else if (bar) {
+            const char letter = upper(key.character);
             for (int t = 0; t < 5; ++t)
                 if (titles[t].letter == letter) state = {t, 0};
-            continue;
-        }
-        for (int i = 0; i < title.item_count; ++i) {
-            if (title.items[i].letter != letter) continue;
-            state.item = i;
-            if (run_command(program, state, title.items[i].command) == After::close) {
-                restore_under_menu(screen);
-                return;
+        } else {
+            const char letter = upper(key.character);
+            for (int i = 0; i < title.item_count; ++i) {
+                if (title.items[i].letter != letter) continue;
+                state.item = i;
+                outcome = run_command(program, state, title.items[i].command);
+                break;
             }
-            break;
         }
     }
     restore_under_menu(screen);
+    return *outcome;
 }
 
 }  // namespace rovat

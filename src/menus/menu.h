@@ -6,10 +6,13 @@ namespace rovat {
 
 struct Program;
 
-// Returns when closed (the caller then looks at quit_requested); New and a
-// successful Open throw PageCycleEntry instead. It opens on the bar at
-// Files, or with open_title (from menu_title_at) on that title's pull-down.
-void run_menu(Program& program, int open_title = -1);
+// What the program does once the menu has closed: go back to where it was
+// opened from, end, or start the page cycle again on a new or an opened report.
+enum class MenuOutcome { closed, quit, new_report, opened_report };
+
+// Opens on the bar at Files, or with open_title (from menu_title_at) on
+// that title's pull-down.
+MenuOutcome run_menu(Program& program, int open_title = -1);
 // The menu title shown at a cell of row 1, or -1.
 int menu_title_at(int row, int column);
 
