@@ -110,6 +110,13 @@ ReportRecord huge() {
         put(r, field::allowable_miles, d, "99999");
         for (Slice line : field::expense_lines) put(r, line, d, "999999");
     }
+    return r;
+}
+
+// 99999 miles a day at .999: each mileage amount keeps its six low digits.
+ReportRecord far() {
+    ReportRecord r = cleared();
+    for (int d = 0; d < 7; ++d) put(r, field::allowable_miles, d, "99999");
     put(r, field::mileage_rate, 0, "999");
     return r;
 }
@@ -120,11 +127,8 @@ struct Fixture {
 };
 
 std::vector<Fixture> fixtures() {
-    return {{"filled", filled()},
-            {"overpaid", overpaid()},
-            {"huge", huge()},
-            {"cleared", cleared()},
-            {"never-new", ReportRecord{}}};  // a Save before any New: 1681 bytes of value 0
+    return {{"filled", filled()},   {"overpaid", overpaid()},     {"huge", huge()}, {"far", far()},
+            {"cleared", cleared()}, {"never-new", ReportRecord{}}};  // a Save before any New: 1681 bytes of value 0
 }
 
 class CommandLineForms : public testing::Test {
@@ -145,7 +149,7 @@ protected:
 };
 
 TEST_F(CommandLineForms, ExportReadsBackEveryValueInBothFormats) {
-    const std::vector<std::string> names = {"filled", "overpaid", "huge", "cleared", "never-new"};
+    const std::vector<std::string> names = {"filled", "overpaid", "huge", "far", "cleared", "never-new"};
     for (const std::string format : {"csv", "json"}) {
         SCOPED_TRACE(format);
         std::vector<std::string> arguments = {"--export=" + format};
@@ -164,10 +168,14 @@ TEST_F(CommandLineForms, ExportWritesAmountsAsTheirExactDecimals) {
               "overpaid,Bo,,123192,12/31/92,,0,0.000,0.00,89.50,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,"
               "0.00,0.00,0.00,89.50,150.00,0.00,0.00,150.00,60.50,0.00\r\n");
 
-    // The full eight digits of a total, and the rate with its three decimals.
-    const RunResult json = run_in(dir, {"--export=json", "huge"});
+    // The full eight digits of a total (the page shows 79999.02 of it), and
+    // the ten's-complement reading of the balance as the program makes it.
+    const RunResult json = run_in(dir, {"--export=json", "huge", "far"});
     ASSERT_EQ(json.status, 0) << json.err;
-    for (const char* text : {"\"mileage_rate\":0.999", "\"total_expenses\":", "\"total_miles\":99993"})
+    for (const char* text :
+         {"\"total_miles\":99993", "\"total_expenses\":979999.02", "\"balance_due_company\":20000.98",
+          "\"balance_due_employee\":0.00", "\"mileage_rate\":0.999",
+          "\"mileage_amount\":[9899.00,9899.00,9899.00,9899.00,9899.00,9899.00,9899.00]"})
         EXPECT_NE(json.out.find(text), std::string::npos) << text << "\n" << json.out;
 }
 
@@ -181,7 +189,7 @@ TEST_F(CommandLineForms, ExportOfTheDirectoryTakesWhatOpenLists) {
         const RunResult run = run_in(dir, {"--export=" + format});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        check(format, run.out, {"cleared", "filled", "huge", "never-new", "overpaid"});
+        check(format, run.out, {"cleared", "far", "filled", "huge", "never-new", "overpaid"});
     }
     TempDir empty;
     EXPECT_EQ(run_in(empty, {"--export=json"}).out, "[]\n");
