@@ -33,7 +33,7 @@ void recalculate_filled_report(benchmark::State& state) {
     for (auto _ : state) {
         recalculate_totals(program);
         benchmark::DoNotOptimize(program.totals.bytes);
-        benchmark::DoNotOptimize(program.screen.video.cells);
+        benchmark::DoNotOptimize(program.screen.video().cells);
     }
 }
 BENCHMARK(recalculate_filled_report)->Arg(1)->Arg(2)->ArgName("page");

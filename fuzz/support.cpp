@@ -152,7 +152,7 @@ void CheckingPlatform::present(const VideoBuffer& video, int cursor_row, int cur
         std::fprintf(stderr, "fuzz: cursor at %d,%d\n", cursor_row, cursor_col);
         std::abort();
     }
-    if (&video != &program_->screen.video) {
+    if (&video != &program_->screen.video()) {
         std::fprintf(stderr, "fuzz: presented buffer is not the program's screen\n");
         std::abort();
     }

@@ -108,7 +108,8 @@ TEST(AmountDisplay, WritesCharactersAndKeepsAttributes) {
     HeadlessPlatform platform;
     Program program(platform);
     for (int col = 0; col < screen_columns; ++col) {
-        program.screen.video.cells[5 * screen_columns + col] = Cell{'#', static_cast<uint8_t>(col)};
+        program.screen.fill_characters(5, col, 1, '#');
+        program.screen.set_attributes(5, col, 1, static_cast<uint8_t>(col));
     }
     show_amount(program.screen, 5, 10, bytes("001234"), 6, 2);
     show_signed_amount(program.screen, 5, 30, bytes("99950"), 5, 0);

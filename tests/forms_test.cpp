@@ -86,21 +86,21 @@ TEST_F(ShownPage, FilledReportInEachWindow) {
                 show(page, before);
                 show(page, window);
                 EXPECT_EQ(program.state.current_page, page);
-                test::expect_golden(program.screen.video, golden);
+                test::expect_golden(program.screen.video(), golden);
             }
         }
     draw_page_frame(program, 3);
     show(3, 'm');
-    test::expect_golden(program.screen.video, "page3_filled.txt");
+    test::expect_golden(program.screen.video(), "page3_filled.txt");
 }
 
 TEST_F(ShownPage, UnknownWindowShowsAsLeft) {
     draw_page_frame(program, 1);
     show(1, 'x');
-    const VideoBuffer odd = program.screen.video;
+    const VideoBuffer odd = program.screen.video();
     draw_page_frame(program, 1);
     show(1, 'l');
-    EXPECT_EQ(std::memcmp(&odd, &program.screen.video, sizeof odd), 0);
+    EXPECT_EQ(std::memcmp(&odd, &program.screen.video(), sizeof odd), 0);
 }
 
 // ---- The typical entry ---------------------------------------------------
@@ -399,7 +399,9 @@ TEST(Help, F1ShowsThePopupAndRestoresEveryCell) {
     test::expect_golden(run.frame(in_help).video, "help_hotel.txt");
     EXPECT_TRUE(same_screen(run.frame(at_field), run.frame(after)));
     EXPECT_EQ(stored(run.h.program, field::hotel, 1), "000000");
-    EXPECT_EQ(run.h.program.screen.screen_save_level, 1);
+    // The popup saved the screen at the field into the dialog slot, not the menu's.
+    EXPECT_EQ(std::memcmp(&run.h.program.screen.saved(Slot::dialog), &run.frame(at_field).video, sizeof(VideoBuffer)), 0);
+    EXPECT_NE(std::memcmp(&run.h.program.screen.saved(Slot::menu), &run.frame(at_field).video, sizeof(VideoBuffer)), 0);
 }
 
 TEST(Help, MenuHelpIsTheEightLineText) {
@@ -427,12 +429,16 @@ TEST(Help, UnknownIdShowsNothingAndWaitsForNoKey) {
     HeadlessPlatform platform;
     Program program{platform};
     draw_page_frame(program, 1);
-    program.screen.slot_a.cells[5] = Cell{'A', 0x12};
-    const VideoBuffer before = program.screen.video, slot_a = program.screen.slot_a;
+    program.screen.fill_characters(0, 5, 1, 'A');
+    program.screen.set_attributes(0, 5, 1, 0x12);
+    program.screen.save(Slot::menu);
+    draw_page_frame(program, 1);
+    const VideoBuffer before = program.screen.video(), slot_a = program.screen.saved(Slot::menu);
     show_help(program, 42);  // an empty script: a key read would end the run
     EXPECT_EQ(platform.next_key, 0u);
-    EXPECT_EQ(std::memcmp(&before, &program.screen.video, sizeof before), 0);
-    EXPECT_EQ(std::memcmp(&slot_a, &program.screen.slot_a, sizeof slot_a), 0);
+    EXPECT_EQ(std::memcmp(&before, &program.screen.video(), sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&slot_a, &program.screen.saved(Slot::menu), sizeof slot_a), 0);
+    EXPECT_NE(std::memcmp(&slot_a, &before, sizeof slot_a), 0);
 }
 
 TEST(Menu, EscapeLeavesTheFieldAndComesBackToIt) {

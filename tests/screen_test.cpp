@@ -69,40 +69,37 @@ TEST_F(ScreenTest, FrameDrawsOnlyItsBorder) {
     EXPECT_EQ(screen.cell(1, 1).attribute, program.config.frame_attribute);
 }
 
-TEST_F(ScreenTest, SaveSlotsFollowTheLevelTable) {
+TEST_F(ScreenTest, SaveSlotsAreIndependent) {
     auto mark = [&](uint8_t c) { screen.fill_characters(0, 0, 1, c); };
     mark('1');
-    screen.save_screen();  // level 0 -> A
-    EXPECT_EQ(screen.screen_save_level, 1);
+    screen.save(Slot::menu);
     mark('2');
-    screen.save_screen();  // level 1 -> B
-    EXPECT_EQ(screen.screen_save_level, 2);
+    screen.save(Slot::dialog);
     mark('3');
-    screen.restore_screen();  // level 2 <- B
+    screen.restore(Slot::dialog);
     EXPECT_EQ(ch(0, 0), '2');
-    EXPECT_EQ(screen.screen_save_level, 1);
-    screen.restore_screen();  // level 1 <- A
+    screen.restore(Slot::menu);
     EXPECT_EQ(ch(0, 0), '1');
-    EXPECT_EQ(screen.screen_save_level, 0);
-
     mark('4');
-    screen.restore_screen();  // level 0 brings back B, not A
+    screen.restore(Slot::dialog);  // a slot can be restored again
     EXPECT_EQ(ch(0, 0), '2');
-    EXPECT_EQ(screen.screen_save_level, 1);
 
-    screen.screen_save_level = 2;
     mark('5');
-    screen.save_screen();  // a save at level 2 overwrites B
-    EXPECT_EQ(screen.screen_save_level, 2);
-    mark('6');
-    screen.restore_screen();
-    EXPECT_EQ(ch(0, 0), '5');
+    screen.save(Slot::dialog);  // a second save overwrites the slot, the other is kept
+    EXPECT_EQ(screen.saved(Slot::dialog).cells[0].character, '5');
+    EXPECT_EQ(screen.saved(Slot::menu).cells[0].character, '1');
+    {
+        const SavedScreen guard(screen, Slot::menu);
+        EXPECT_EQ(screen.saved(Slot::menu).cells[0].character, '5');
+        mark('6');
+    }
+    EXPECT_EQ(ch(0, 0), '5');  // the guard put the screen back when it ended
 }
 
 TEST_F(ScreenTest, MessageBoxCoversTheLowerLeftOnly) {
     screen.clear_screen();
     for (int r = 0; r < 25; ++r) screen.fill_characters(r, 0, 80, '.');
-    VideoBuffer before = screen.video;
+    VideoBuffer before = screen.video();
     message_box(screen, "File Not Found--Press ENTER   ");
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {

@@ -188,8 +188,8 @@ TEST(Totals, ConferenceAmountsChangeNoTotal) {
 // The screen before show_totals: a recognisable character and an
 // attribute that differs from cell to cell.
 void mark_screen(Program& program) {
-    for (int i = 0; i < screen_cells; ++i)
-        program.screen.video.cells[i] = Cell{'#', static_cast<uint8_t>(i * 7 + 3)};
+    program.screen.fill_characters(0, 0, screen_cells, '#');
+    for (int i = 0; i < screen_cells; ++i) program.screen.set_attributes(0, i, 1, static_cast<uint8_t>(i * 7 + 3));
 }
 
 struct ExpectedCell {
@@ -204,7 +204,7 @@ VideoBuffer expected_screen(Program& program, const ExpectedCell* cells, int cou
     for (int i = 0; i < count; ++i)
         program.screen.put_text(cells[i].text, cells[i].row, cells[i].column,
                                 static_cast<int>(std::strlen(cells[i].text)));
-    return program.screen.video;
+    return program.screen.video();
 }
 
 void expect_same_screen(const VideoBuffer& actual, const VideoBuffer& expected, const std::string& what) {
@@ -231,7 +231,7 @@ protected:
         const VideoBuffer expected = expected_screen(program, cells, count);
         mark_screen(program);
         recalculate_totals(program);
-        expect_same_screen(program.screen.video, expected, std::string("page ") + char('0' + page) + " window " + window);
+        expect_same_screen(program.screen.video(), expected, std::string("page ") + char('0' + page) + " window " + window);
     }
 
     HeadlessPlatform platform;

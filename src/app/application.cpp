@@ -31,7 +31,7 @@ int exit_sequence(Program& program) {
     screen.put_text(farewell, 3, 22, 36);
     screen.set_cursor(15, 1);
     enter_startup_directory(program);
-    program.platform.finish(screen.video, 15, 1);
+    program.platform.finish(screen.video(), 15, 1);
     return 0;
 }
 

@@ -36,14 +36,12 @@ const HelpText* find_help(uint8_t id) {
 
 void show_help(Program& program, uint8_t id) {
     Screen& screen = program.screen;
-    // Slot B, so that the screen under an open menu (slot A) survives.
-    screen.screen_save_level = 2;
-    screen.save_screen();
+    // The dialog slot, so that the screen under an open menu survives.
+    const SavedScreen under_popup(screen, Slot::dialog);
     if (const HelpText* help = find_help(id)) {
         draw_popup(program, *help);
         wait_dismissal(screen);
     }
-    screen.restore_screen();
 }
 
 }  // namespace rovat

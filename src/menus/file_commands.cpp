@@ -169,8 +169,8 @@ void remember_opened_name(Program& program, const char* name) {
 
 bool open_report(Program& program) {
     Screen& screen = program.screen;
-    screen.screen_save_level = 2;
-    screen.save_screen();
+    // Not put back: the menu closes onto the page it saved.
+    screen.save(Slot::dialog);
     show_prompt_box(screen, PromptLayout::file_name, "Enter Filename to read:  ", program.report_file_name);
     FileList list;
     const char* name = nullptr;
@@ -201,9 +201,7 @@ bool default_report_name(const Program& program, char* name, size_t size) {
 
 void save_report(Program& program) {
     Screen& screen = program.screen;
-    const uint8_t level = screen.screen_save_level;
-    screen.screen_save_level = 2;
-    screen.save_screen();
+    const SavedScreen under_dialog(screen, Slot::dialog);
     show_prompt_box(screen, PromptLayout::file_name, "Enter Filename to save:  ", program.report_file_name);
     LineBuffer line{};
     line.maximum = 25;
@@ -232,9 +230,6 @@ void save_report(Program& program) {
         message_box(screen, file_not_saved);
         wait_dismissal(screen);
     }
-    screen.screen_save_level = 2;
-    screen.restore_screen();
-    screen.screen_save_level = level;
 }
 
 bool typed_directory_path(const uint8_t* text, int count, char* path, size_t size) {
@@ -263,9 +258,7 @@ bool typed_directory_path(const uint8_t* text, int count, char* path, size_t siz
 
 void change_directory(Program& program) {
     Screen& screen = program.screen;
-    const uint8_t level = screen.screen_save_level;
-    screen.screen_save_level = 2;
-    screen.save_screen();
+    const SavedScreen under_dialog(screen, Slot::dialog);
     for (;;) {
         char current[PATH_MAX];
         if (!os::current_directory(current, sizeof current)) current[0] = '\0';
@@ -286,9 +279,6 @@ void change_directory(Program& program) {
         beep(screen);
         message_box(screen, path_not_found);
     }
-    screen.screen_save_level = 2;
-    screen.restore_screen();
-    screen.screen_save_level = level;
 }
 
 }  // namespace rovat

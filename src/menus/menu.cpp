@@ -57,10 +57,7 @@ struct MenuState {
     int item = -1;
 };
 
-void restore_under_menu(Screen& screen) {
-    screen.screen_save_level = 1;
-    screen.restore_screen();
-}
+void restore_under_menu(Screen& screen) { screen.restore(Slot::menu); }
 
 void draw(Program& program, const MenuState& state) {
     Screen& screen = program.screen;
@@ -148,8 +145,7 @@ int menu_title_at(int row, int column) {
 
 MenuOutcome run_menu(Program& program, int open_title) {
     Screen& screen = program.screen;
-    screen.screen_save_level = 0;
-    screen.save_screen();
+    screen.save(Slot::menu);
     MenuState state;
     if (open_title >= 0 && open_title < 5) state = {open_title, 0};
     std::optional<MenuOutcome> outcome;

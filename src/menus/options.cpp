@@ -50,8 +50,7 @@ void toggle_colors(Program& program) {
     }
     // The menu closes onto this screen, so the page shows in the new scheme.
     Screen& screen = program.screen;
-    screen.screen_save_level = 0;
-    screen.save_screen();
+    screen.save(Slot::menu);
 }
 
 void edit_report_title_name(Program& program) {

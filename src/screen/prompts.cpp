@@ -7,12 +7,12 @@
 namespace rovat {
 
 void beep(Screen& screen) {
-    screen.platform().present(screen.video, screen.cursor_row(), screen.cursor_column());
+    screen.platform().present(screen.video(), screen.cursor_row(), screen.cursor_column());
     screen.platform().bell();
 }
 
 Action wait_action(Screen& screen) {
-    screen.platform().present(screen.video, screen.cursor_row(), screen.cursor_column());
+    screen.platform().present(screen.video(), screen.cursor_row(), screen.cursor_column());
     for (;;) {
         const Input input = screen.platform().read_input();
         if (!input.is_mouse) return Action{true, input.key, Gesture::none, 0, 0};

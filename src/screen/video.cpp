@@ -19,20 +19,20 @@ constexpr uint8_t corner_bottom_left = 0xC8, corner_bottom_right = 0xBC;
 }  // namespace
 
 void Screen::clear_screen() {
-    for (Cell& c : video.cells) c = Cell{0, config_.normal_attribute};
+    for (Cell& c : video_.cells) c = Cell{0, config_.normal_attribute};
 }
 
 void Screen::put_text(const void* text, int row, int column, int count) {
     int start = row * screen_columns + column;
     count = clip(start, count);
     const auto* bytes = static_cast<const uint8_t*>(text);
-    for (int i = 0; i < count; ++i) video.cells[start + i].character = bytes[i];
+    for (int i = 0; i < count; ++i) video_.cells[start + i].character = bytes[i];
 }
 
 void Screen::set_attributes(int row, int column, int count, uint8_t attribute) {
     int start = row * screen_columns + column;
     count = clip(start, count);
-    for (int i = 0; i < count; ++i) video.cells[start + i].attribute = attribute;
+    for (int i = 0; i < count; ++i) video_.cells[start + i].attribute = attribute;
 }
 
 void Screen::highlight_cells(int row, int column, int count) {
@@ -42,13 +42,13 @@ void Screen::highlight_cells(int row, int column, int count) {
 void Screen::fill_characters(int row, int column, int count, uint8_t character) {
     int start = row * screen_columns + column;
     count = clip(start, count);
-    for (int i = 0; i < count; ++i) video.cells[start + i].character = character;
+    for (int i = 0; i < count; ++i) video_.cells[start + i].character = character;
 }
 
 void Screen::draw_frame(int top, int left, int bottom, int right, uint8_t attribute) {
     auto put = [&](int row, int column, uint8_t character) {
         if (row < 0 || row >= screen_rows || column < 0 || column >= screen_columns) return;
-        video.cells[row * screen_columns + column] = Cell{character, attribute};
+        video_.cells[row * screen_columns + column] = Cell{character, attribute};
     };
     put(top, left, corner_top_left);
     for (int c = left + 1; c < right; ++c) put(top, c, double_horizontal);
@@ -64,32 +64,10 @@ void Screen::draw_frame(int top, int left, int bottom, int right) {
     draw_frame(top, left, bottom, right, config_.frame_attribute);
 }
 
-// Level 0 saves into A; 1 and 2 into B. Restore at 1 brings back A, at 0
-// and 2 brings back B.
-void Screen::save_screen() {
-    if (screen_save_level == 0) {
-        slot_a = video;
-        screen_save_level = 1;
-    } else {
-        slot_b = video;
-        screen_save_level = 2;
-    }
-}
-
-void Screen::restore_screen() {
-    if (screen_save_level == 1) {
-        video = slot_a;
-        screen_save_level = 0;
-    } else {
-        video = slot_b;
-        screen_save_level = 1;
-    }
-}
-
 void Screen::write_at_cursor(uint8_t character, uint8_t attribute) {
-    video.cells[cursor_row_ * screen_columns + cursor_column_] = Cell{character, attribute};
+    video_.cells[cursor_row_ * screen_columns + cursor_column_] = Cell{character, attribute};
 }
 
-uint8_t Screen::read_at_cursor() const { return video.cells[cursor_row_ * screen_columns + cursor_column_].character; }
+uint8_t Screen::read_at_cursor() const { return video_.cells[cursor_row_ * screen_columns + cursor_column_].character; }
 
 }  // namespace rovat

@@ -27,6 +27,10 @@ struct VideoBuffer {
 };
 static_assert(sizeof(VideoBuffer) == 4000);
 
+// The two whole-screen copies: the screen under an open menu, and the one
+// under a dialog or a help popup, which may be opened over the menu.
+enum class Slot { menu, dialog };
+
 // Runs start at row * 80 + column and go on by cell index, so (row, 80) is
 // column 0 of the next row. Callers keep runs inside the 2000 cells; a run
 // that would leave them is clipped.
@@ -41,8 +45,8 @@ public:
     void fill_characters(int row, int column, int count, uint8_t character);
     void draw_frame(int top, int left, int bottom, int right, uint8_t attribute);
     void draw_frame(int top, int left, int bottom, int right);  // frame_attribute
-    void save_screen();
-    void restore_screen();
+    void save(Slot slot) { slot_buffer(slot) = video_; }
+    void restore(Slot slot) { video_ = slot_buffer(slot); }
     void set_cursor(int row, int column) {
         cursor_row_ = static_cast<uint8_t>(row);
         cursor_column_ = static_cast<uint8_t>(column);
@@ -52,22 +56,38 @@ public:
     void write_at_cursor(uint8_t character, uint8_t attribute);
     uint8_t read_at_cursor() const;
 
-    const Cell& cell(int row, int column) const { return video.cells[row * screen_columns + column]; }
+    const Cell& cell(int row, int column) const { return video_.cells[row * screen_columns + column]; }
+    const VideoBuffer& video() const { return video_; }
+    const VideoBuffer& saved(Slot slot) const { return slot == Slot::menu ? menu_slot_ : dialog_slot_; }
     Platform& platform() { return platform_; }
     const ConfigRecord& config() const { return config_; }
 
-    VideoBuffer video{};
-    VideoBuffer slot_a{};
-    VideoBuffer slot_b{};
-    uint8_t screen_save_level = 0;
     // Every mouse event passes here, whichever dialog reads it.
     ClickTracker clicks;
 
 private:
+    VideoBuffer& slot_buffer(Slot slot) { return slot == Slot::menu ? menu_slot_ : dialog_slot_; }
+
+    VideoBuffer video_{};
+    VideoBuffer menu_slot_{};
+    VideoBuffer dialog_slot_{};
     Platform& platform_;
     const ConfigRecord& config_;
     uint8_t cursor_row_ = 0;
     uint8_t cursor_column_ = 0;
+};
+
+// Saves a slot for its lifetime and puts the screen back from it at the end.
+class SavedScreen {
+public:
+    SavedScreen(Screen& screen, Slot slot) : screen_(screen), slot_(slot) { screen.save(slot); }
+    ~SavedScreen() { screen_.restore(slot_); }
+    SavedScreen(const SavedScreen&) = delete;
+    SavedScreen& operator=(const SavedScreen&) = delete;
+
+private:
+    Screen& screen_;
+    Slot slot_;
 };
 
 }  // namespace rovat

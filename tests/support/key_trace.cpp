@@ -4,7 +4,7 @@ namespace rovat::test {
 
 KeyTrace::KeyTrace(HeadlessProgram& h) {
     h.platform.before_key = [this, &h](size_t key) {
-        screens_.push_back(h.program.screen.video);
+        screens_.push_back(h.program.screen.video());
         bells_.push_back(h.platform.bells);
         auto action = actions_.find(key);
         if (action != actions_.end()) action->second();
