@@ -1,5 +1,6 @@
 // The real binary's command-line forms: a report opened by name in a
 // terminal, reports printed and exported with no terminal at all.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -394,6 +395,29 @@ TEST(CommandLineOpen, OpensTheReportAtPageOneAndSavesItBack) {
         tmux.send({"Escape"});
         ASSERT_TRUE(tmux.wait_for(editing_page));
         EXPECT_EQ(quit_from_page(tmux), 0) << tmux.screen().dump();
+    }
+}
+
+// Ended from outside before any change: the report is as on disk, so no
+// emergency copy is written beside it; after a change it is.
+TEST(CommandLineOpen, OnlyAChangedReportLeavesACopyWhenEndedFromOutside) {
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed: no terminal to test in";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        TempDir dir;
+        write_file(dir.file("week51"), image(overpaid()));
+        Tmux tmux;
+        ASSERT_TRUE(tmux.start({ROVAT_BINARY, "week51"}, dir.path()));
+        ASSERT_TRUE(tmux.wait_for(editing_page));
+        if (changed) {
+            tmux.send_text("Cy");
+            tmux.send({"Enter"});
+            ASSERT_TRUE(tmux.wait_for_text("Cy "));
+        }
+        tmux.signal(SIGTERM);
+        EXPECT_EQ(tmux.wait_for_exit(), 128 + SIGTERM);
+        EXPECT_EQ(file_exists(dir.file("week51.save")), changed);
+        EXPECT_EQ(read_file(dir.file("week51")), image(overpaid()));
     }
 }
 

@@ -108,6 +108,7 @@ int run_application(Platform& platform, const OpenedReport* opened) {
     if (opened != nullptr) {
         program->record = opened->record;
         remember_opened_name(*program, opened->name);
+        mark_report_saved(*program);
         program->begin_with_report = true;
     }
     return run_program(*program);
