@@ -7,7 +7,8 @@ pkgs=""
 for group in "$@"; do
   case "$group" in
     build) pkgs="$pkgs cmake make g++ pkg-config libncurses-dev libcairo2-dev" ;;
-    test)  pkgs="$pkgs libgtest-dev libgmock-dev tmux poppler-utils fonts-dejavu-core man-db groff-base" ;;
+    test)  pkgs="$pkgs libgtest-dev libgmock-dev tmux poppler-utils fonts-dejavu-core man-db groff-base"
+           pkgs="$pkgs cups cups-client cups-filters" ;;
     bench) pkgs="$pkgs libbenchmark-dev sc nano python3" ;;
     fuzz)  pkgs="$pkgs clang libclang-rt-14-dev" ;;
     lint)  pkgs="$pkgs clang-format clang-tidy" ;;

@@ -456,3 +456,37 @@ TEST(PrintFromMenu, BeforeAnyReportTheValueCellsPrintBlank) {
 
 }  // namespace
 }  // namespace rovat
+
+namespace rovat {
+namespace {
+
+// A print queue shows the job under the report's file name: the whole name
+// that was opened (longer than the 25 characters Save shows), the name last
+// saved, in the file system's spelling, and none for a report never named.
+TEST(PrintFromMenu, TheJobIsTitledWithTheReportsFileName) {
+    const std::string long_name = "-t trip to Springfield, week of June 30";
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"never named", "{ESC}PPx", ""},
+        {"saved under a typed name", "{ESC}FSM\x81ller{E}{R}{R}Px", "Müller"},
+        {"opened", "{ESC}FO{E}{ESC}PPx", long_name},
+        {"opened, then saved under another name", "{ESC}FO{E}{ESC}FSweek 27{E}{R}{R}Px", "week 27"},
+        {"opened, then saved under its own name", "{ESC}FO{E}{ESC}FS{E}{R}{R}Px", long_name},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FormRun run;
+        test::write_file(run.h.dir.file(long_name), std::string(1681, ' '));
+        test::script(run.keys(), c.keys);
+        run.run();
+        ASSERT_EQ(run.h.platform.print_jobs, 1);
+        EXPECT_EQ(run.h.platform.printed_title, c.title);
+    }
+}
+
+}  // namespace
+}  // namespace rovat

@@ -26,8 +26,8 @@ public:
     Input read_input() override { throw ProgramEnd{1, EndCause::input_lost}; }
     void bell() override {}
     bool monochrome() const override { return false; }
-    bool print(const uint8_t* bytes, size_t count) override {
-        return os::send_to_printer_port(std::getenv(port_variable), bytes, count);
+    bool print(const uint8_t* bytes, size_t count, const char* job_title) override {
+        return os::send_to_printer_port(std::getenv(port_variable), bytes, count, job_title);
     }
     void finish(const VideoBuffer&, int, int) override {}
 };
@@ -55,7 +55,8 @@ int print_reports(PrinterChoice printer, const char* const* names, int count) {
         used += build_print_stream(*program, job.data() + used, job.size() - used);
     }
     if (used == 0) return 1;
-    if (!program->platform.print(job.data(), used)) {
+    // One report's job is named after its file; several share the default title.
+    if (!program->platform.print(job.data(), used, count == 1 ? names[0] : nullptr)) {
         const char* port = std::getenv(port_variable);
         os::write_standard_error("rovat: printer not ready: ");
         write_shown(port == nullptr || port[0] == '\0' ? "rovat.prn" : port);

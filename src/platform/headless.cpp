@@ -17,11 +17,12 @@ Input HeadlessPlatform::read_input() {
     return script[next_key++];
 }
 
-bool HeadlessPlatform::print(const uint8_t* bytes, size_t count) {
+bool HeadlessPlatform::print(const uint8_t* bytes, size_t count, const char* job_title) {
     ++print_jobs;
     printed.assign(bytes, bytes + count);
+    printed_title = job_title != nullptr ? job_title : "";
     if (printer_fails) return false;
-    if (printer_setting != nullptr) return os::send_to_printer_port(printer_setting, bytes, count);
+    if (printer_setting != nullptr) return os::send_to_printer_port(printer_setting, bytes, count, job_title);
     return true;
 }
 

@@ -21,7 +21,7 @@ public:
     Input read_input() override;
     void bell() override { ++bells; }
     bool monochrome() const override { return mono; }
-    bool print(const uint8_t* bytes, size_t count) override;
+    bool print(const uint8_t* bytes, size_t count, const char* job_title) override;
     void finish(const VideoBuffer& video, int cursor_row, int cursor_col) override;
 
     // Script helpers.
@@ -57,6 +57,7 @@ public:
     // Printer: the stream is always captured; with a port setting it also
     // goes through the real printer port and its result is returned.
     std::vector<uint8_t> printed;
+    std::string printed_title;  // the job title, empty for none
     int print_jobs = 0;
     const char* printer_setting = nullptr;
     bool printer_fails = false;

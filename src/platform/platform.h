@@ -73,8 +73,9 @@ public:
     // The monochrome adapter ("video mode 7"): a display without colours.
     virtual bool monochrome() const = 0;
     // Sends one whole printer byte stream to the printer port; false when the
-    // port cannot be opened or a write fails.
-    virtual bool print(const uint8_t* bytes, size_t count) = 0;
+    // port cannot be opened or a write fails. job_title (null when the report
+    // has no file name) names the job on a print queue.
+    virtual bool print(const uint8_t* bytes, size_t count, const char* job_title) = 0;
     // The program's last screen, left visible after the display is given back.
     virtual void finish(const VideoBuffer& video, int cursor_row, int cursor_col) = 0;
 };

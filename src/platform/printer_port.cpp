@@ -1,6 +1,7 @@
 #include "platform/printer_port.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -149,9 +150,60 @@ bool write_to_renderer(const char* output, const uint8_t* bytes, size_t count) {
     char* argv[] = {const_cast<char*>(chosen), from_input, const_cast<char*>(output), nullptr};
     return write_to_program(argv, search_path, bytes, count);
 }
+
+// A print queue of the local print system, through lp. The queue and the
+// title are arguments of their own after their options, so neither can
+// become an option or shell text, whatever it starts with or holds.
+bool submit_to_queue(const char* queue, const char* title, bool raw, const char* file, const uint8_t* bytes,
+                     size_t count) {
+    char lp[] = "lp", destination[] = "-d", title_option[] = "-t", option[] = "-o", raw_value[] = "raw";
+    char* argv[9];
+    int n = 0;
+    argv[n++] = lp;
+    if (title == nullptr || title[0] == '\0') title = "rovat report";
+    if (queue[0] != '\0') {
+        argv[n++] = destination;
+        argv[n++] = const_cast<char*>(queue);
+    }
+    argv[n++] = title_option;
+    argv[n++] = const_cast<char*>(title);
+    if (raw) {
+        argv[n++] = option;
+        argv[n++] = raw_value;
+    }
+    if (file != nullptr) argv[n++] = const_cast<char*>(file);
+    argv[n] = nullptr;
+    return write_to_program(argv, true, bytes, count);
+}
+
+// The page as a PDF on the queue: rendered into a directory only this user
+// can read (lp copies the file to the spool before it returns), then removed.
+bool print_pdf_to_queue(const char* queue, const char* title, const uint8_t* bytes, size_t count) {
+    const char* base = std::getenv("TMPDIR");
+    if (base == nullptr || base[0] != '/') base = "/tmp";
+    char directory[4096];
+    char pdf[sizeof directory + 16];
+    if (std::snprintf(directory, sizeof directory, "%s/rovat-print-XXXXXX", base) >= static_cast<int>(sizeof directory))
+        return false;
+    if (::mkdtemp(directory) == nullptr) return false;
+    std::snprintf(pdf, sizeof pdf, "%s/report.pdf", directory);
+    const bool printed = write_to_renderer(pdf, bytes, count) && submit_to_queue(queue, title, false, pdf, nullptr, 0);
+    ::unlink(pdf);
+    ::rmdir(directory);
+    return printed;
+}
+
+constexpr char queue_prefix[] = "lp:", raw_queue_prefix[] = "lp-raw:";
+
+bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 }  // namespace
 
-bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count) {
+bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count, const char* job_title) {
+    // A queue first: its name may end in .pdf without naming a file.
+    if (setting != nullptr && starts_with(setting, raw_queue_prefix))
+        return submit_to_queue(setting + sizeof raw_queue_prefix - 1, job_title, true, nullptr, bytes, count);
+    if (setting != nullptr && starts_with(setting, queue_prefix))
+        return print_pdf_to_queue(setting + sizeof queue_prefix - 1, job_title, bytes, count);
     // A file named .pdf or .png is the virtual printer: the stream is printed
     // into it rather than written raw (a |command keeps its own form).
     if (setting != nullptr && setting[0] != '|' && render_format(setting) != RenderFormat::none)

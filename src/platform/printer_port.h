@@ -5,13 +5,17 @@
 // printer: rovat-render - NAME with the stream on its standard input, the
 // renderer named by ROVAT_RENDER, else the one beside the running
 // executable, else rovat-render on PATH (its exit status decides);
-// anything else, a file or device path.
+// "lp:QUEUE", the page rendered to PDF as for a .pdf name and submitted with
+// lp -d QUEUE -t TITLE; "lp-raw:QUEUE", the printer's own bytes through
+// lp -d QUEUE -o raw (an empty QUEUE is lp's default destination; lp's exit
+// status decides); anything else, a file or device path.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 namespace rovat::os {
 
-bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count);
+// job_title names a print queue's job; null or empty, "rovat report".
+bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count, const char* job_title = nullptr);
 
 }  // namespace rovat::os

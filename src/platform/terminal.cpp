@@ -425,8 +425,8 @@ void TerminalPlatform::bell() {
     beep();
 }
 
-bool TerminalPlatform::print(const uint8_t* bytes, size_t count) {
-    return os::send_to_printer_port(std::getenv("ROVAT_PRINTER"), bytes, count);
+bool TerminalPlatform::print(const uint8_t* bytes, size_t count, const char* job_title) {
+    return os::send_to_printer_port(std::getenv("ROVAT_PRINTER"), bytes, count, job_title);
 }
 
 void TerminalPlatform::finish(const VideoBuffer& video, int cursor_row, int cursor_col) {

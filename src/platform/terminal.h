@@ -29,7 +29,7 @@ public:
     Input read_input() override;
     void bell() override;
     bool monochrome() const override { return colours_ < 8; }
-    bool print(const uint8_t* bytes, size_t count) override;
+    bool print(const uint8_t* bytes, size_t count, const char* job_title) override;
     void finish(const VideoBuffer& video, int cursor_row, int cursor_col) override;
 
 private:

@@ -159,6 +159,19 @@ bool doubled_on_laserjet(int row) {
     return row == 16 || row == 20 || row == 27 || row == 29 || row == 31 || row == 33 || row == 36;
 }
 
+// The report's file name as the file system spells it: the name opened, else
+// the one Save's default shows; false when the report has none.
+bool report_file_title(const Program& program, char* title, size_t size) {
+    if (program.opened_file_name[0] != '\0') {
+        std::strcpy(title, program.opened_file_name);
+        return true;
+    }
+    int length = report_file_name_size;
+    while (length > 0 && program.report_file_name[length - 1] == ' ') --length;
+    return length > 0 && os::native_from_cp437(reinterpret_cast<const uint8_t*>(program.report_file_name), length,
+                                               title, size);
+}
+
 }  // namespace
 
 void read_report_name(Program& program) {
@@ -205,7 +218,8 @@ void print_report(Program& program) {
     show_help(program, help_printer_alignment);  // any key goes on; there is no cancel
     uint8_t stream[print_stream_capacity];
     const size_t count = build_print_stream(program, stream, sizeof stream);
-    if (!program.platform.print(stream, count)) {
+    char title[long_file_name_size];
+    if (!program.platform.print(stream, count, report_file_title(program, title, sizeof title) ? title : nullptr)) {
         beep(program.screen);
         message_box(program.screen, "Printer Not Ready--Press ENTER");
         wait_dismissal(program.screen);
