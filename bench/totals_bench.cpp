@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/program.h"
-#include "platform/headless.h"
+#include "support/headless_platform.h"
 #include "report/digits.h"
 #include "report/totals.h"
 

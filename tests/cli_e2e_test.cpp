@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/headless.h"
+#include "support/headless_platform.h"
 #include "print/print_report.h"
 #include "report/record.h"
 #include "report/totals.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/headless.h"
+#include "support/headless_platform.h"
 #include "report/format.h"
 
 namespace rovat {

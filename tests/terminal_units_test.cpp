@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/terminal_attributes.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "platform/terminal_keys.h"
 
 using rovat::Key;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/headless.h"
+#include "support/headless_platform.h"
 #include "report/totals.h"
 #include "support/alloc_counter.h"
 

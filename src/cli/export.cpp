@@ -9,7 +9,7 @@
 
 #include "cli/report_files.h"
 #include "menus/file_commands.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "platform/files.h"
 #include "report/format.h"
 #include "report/record.h"

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace rovat::os {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace rovat {
+#include "core/video_buffer.h"
 
-struct VideoBuffer;
+namespace rovat {
 
 // A key as the PC BIOS reports it: character code (0 for extended keys) and scan code.
 struct Key {

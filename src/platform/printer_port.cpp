@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
-#include "vprint/vprint.h"
+#include "core/render_format.h"
 
 extern char** environ;
 

@@ -17,7 +17,7 @@
 
 #include "platform/printer_port.h"
 #include "platform/terminal_attributes.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace rovat {
 namespace {

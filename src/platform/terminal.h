@@ -6,9 +6,9 @@
 #include <cwchar>
 #include <memory>
 
+#include "core/video_buffer.h"
 #include "platform/platform.h"
 #include "platform/terminal_keys.h"
-#include "screen/video.h"
 
 struct screen;   // curses' SCREEN
 struct _win_st;  // curses' WINDOW

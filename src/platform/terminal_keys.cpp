@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace rovat::term {
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/video_buffer.h"
 #include "platform/platform.h"
 #include "screen/clicks.h"
 
@@ -11,21 +12,8 @@ namespace rovat {
 
 struct ConfigRecord;
 
-inline constexpr int screen_rows = 25;
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_cells = screen_rows * screen_columns;
 inline constexpr uint8_t highlight_attribute = 0x70;
 inline constexpr uint8_t shadow_attribute = 0x00;
-
-struct Cell {
-    uint8_t character;
-    uint8_t attribute;
-};
-
-struct VideoBuffer {
-    Cell cells[screen_cells];
-};
-static_assert(sizeof(VideoBuffer) == 4000);
 
 // The two whole-screen copies: the screen under an open menu, and the one
 // under a dialog or a help popup, which may be opened over the menu.

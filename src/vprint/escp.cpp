@@ -3,7 +3,7 @@
 // and the other commands are skipped by their own lengths.
 #include <algorithm>
 
-#include "vprint/cp437.h"
+#include "vprint/printer_glyphs.h"
 #include "vprint/interpreters.h"
 #include "vprint/page_builder.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vprint/cp437.h"
+#include "vprint/printer_glyphs.h"
 
 namespace rovat::vprint {
 
@@ -58,7 +58,7 @@ uint16_t PageBuilder::font_index(const Font& font) {
     return static_cast<uint16_t>(fonts.size() - 1);
 }
 
-void PageBuilder::put(uint8_t byte, char32_t code, const Cell& cell, uint16_t font) {
+void PageBuilder::put(uint8_t byte, char32_t code, const PrintCell& cell, uint16_t font) {
     if (!(cell.pitch > 0) || !(cell.line_height > 0)) return;
     // Nothing lands off the sheet.
     if (cell.x < 0 || cell.top < 0 || cell.x + cell.pitch > page_.width + touch ||
@@ -79,7 +79,7 @@ void PageBuilder::put(uint8_t byte, char32_t code, const Cell& cell, uint16_t fo
     page_.glyphs.push_back({cell.x, cell.top + geometry::baseline_fraction * cell.line_height, code, font});
 }
 
-void PageBuilder::put_rules(uint8_t byte, const Cell& cell) {
+void PageBuilder::put_rules(uint8_t byte, const PrintCell& cell) {
     BoxArms arms;
     box_arms(byte, arms);
     const uint8_t w[4] = {arms.up, arms.down, arms.left, arms.right};

@@ -8,7 +8,7 @@
 namespace rovat::vprint {
 
 // A character cell: left edge, top of the line box, advance and line spacing.
-struct Cell {
+struct PrintCell {
     float x, top, pitch, line_height;
 };
 
@@ -22,13 +22,13 @@ public:
     uint16_t font_index(const Font& font);
     // Prints byte in the cell: a box character as ruling, a block as a fill,
     // anything else as the character code (0 prints nothing).
-    void put(uint8_t byte, char32_t code, const Cell& cell, uint16_t font);
+    void put(uint8_t byte, char32_t code, const PrintCell& cell, uint16_t font);
     bool page_has_content() const { return !page_.empty(); }
     // Finishes the page when something is on it; an empty page is no page.
     void eject();
 
 private:
-    void put_rules(uint8_t byte, const Cell& cell);
+    void put_rules(uint8_t byte, const PrintCell& cell);
     Document& document_;
     Page page_;
 };

@@ -21,7 +21,7 @@ struct Font {
 };
 
 // One printed character: the left edge of its cell and its baseline.
-struct Glyph {
+struct PrintedChar {
     float x;
     float y;
     char32_t code;
@@ -43,7 +43,7 @@ struct Fill {
 struct Page {
     float width = 0;
     float height = 0;
-    std::vector<Glyph> glyphs;
+    std::vector<PrintedChar> glyphs;
     std::vector<Segment> rules;
     std::vector<Fill> fills;
     bool empty() const { return glyphs.empty() && rules.empty() && fills.empty(); }

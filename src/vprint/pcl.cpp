@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vprint/cp437.h"
+#include "vprint/printer_glyphs.h"
 #include "vprint/interpreters.h"
 #include "vprint/page_builder.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "vprint/page_model.h"
 #include "vprint/vprint.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using vprint::Document;
 using vprint::Font;
-using vprint::Glyph;
+using vprint::PrintedChar;
 using vprint::Page;
 
 constexpr double png_dots_per_inch = 150;
@@ -46,14 +46,14 @@ double unit_advance(cairo_t* cr, const Font& font) {
 }
 
 // Shows glyphs [first, last) of one line and font, each at its own cell.
-void show_run(cairo_t* cr, const Document& document, const Glyph* first, const Glyph* last) {
+void show_run(cairo_t* cr, const Document& document, const PrintedChar* first, const PrintedChar* last) {
     const Font& font = document.fonts[first->font];
     select_face(cr, font);
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, font.pitch / unit_advance(cr, font), font.height);
     cairo_set_font_matrix(cr, &matrix);
     std::string text;
-    for (const Glyph* g = first; g != last; ++g) append_utf8(text, g->code);
+    for (const PrintedChar* g = first; g != last; ++g) append_utf8(text, g->code);
     cairo_glyph_t* glyphs = nullptr;
     int glyph_count = 0;
     cairo_text_cluster_t* clusters = nullptr;

@@ -7,26 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/render_format.h"
+
 namespace rovat {
-
-enum class RenderFormat { none, pdf, png };
-
-// By the path's ending, ".pdf" or ".png" in any letter case. Inline: the
-// printer port decides by it without linking the renderer.
-inline RenderFormat render_format(const char* path) {
-    if (path == nullptr) return RenderFormat::none;
-    size_t length = 0;
-    while (path[length] != '\0') ++length;
-    if (length <= 4 || path[length - 4] != '.') return RenderFormat::none;
-    char ending[3];
-    for (int i = 0; i < 3; ++i) {
-        const char c = path[length - 3 + i];
-        ending[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
-    if (ending[0] == 'p' && ending[1] == 'd' && ending[2] == 'f') return RenderFormat::pdf;
-    if (ending[0] == 'p' && ending[1] == 'n' && ending[2] == 'g') return RenderFormat::png;
-    return RenderFormat::none;
-}
 
 // False, with a one-line reason in error (when given), when the output
 // cannot be written or its name has neither ending.

@@ -1,6 +1,6 @@
 #include "support/headless_program.h"
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/headless.h"
+#include "support/headless_platform.h"
 
 namespace rovat::test {
 

@@ -13,7 +13,7 @@
 #include "app/config.h"
 #include "app/program.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "support/headless_platform.h"
 #include "support/headless_program.h"
 
 namespace rovat::test {

@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "support/headless_platform.h"
 
 #include "platform/printer_port.h"
 

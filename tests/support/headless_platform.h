@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "screen/video.h"
 
 namespace rovat {
 

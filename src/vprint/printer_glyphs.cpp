@@ -1,6 +1,6 @@
-#include "vprint/cp437.h"
+#include "vprint/printer_glyphs.h"
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace rovat::vprint {
 
