@@ -20,6 +20,7 @@
 #include "support/file_names.h"
 #include "support/headless_program.h"
 #include "support/key_trace.h"
+#include "support/sample_report.h"
 
 namespace rovat {
 namespace {
@@ -28,32 +29,11 @@ using test::HeadlessProgram;
 using test::KeyTrace;
 using test::names_in;
 using test::ScopedHome;
+using test::sample_report;
 
 const std::string color_config = std::string("Y\x1E\x2F\x20\x4F\x5F" "d", 7) + std::string(18, '\0');
 constexpr uint8_t menu_attr = 0x20;  // menu_attribute of the colour scheme
-
-// A cleared report with values on every page, so a wrong byte anywhere shows.
-std::string sample_report(char tag) {
-    ReportRecord record{};
-    ReportTotals totals{};
-    clear_report(record, totals);
-    auto put = [&](Slice s, int index, const char* text) {
-        std::memcpy(record.at(s, index), text, std::strlen(text));
-    };
-    put(field::employee_name, 0, "Ann Example");
-    record.bytes[24] = tag;
-    put(field::week_ending_date, 0, "061294");
-    put(field::allowable_miles, 1, "00120");
-    put(field::mileage_rate, 0, "275");
-    put(field::hotel, 1, "008950");
-    put(field::dinner, 6, "002475");
-    put(field::other_c, 3, "012345");
-    put(field::advance_cash, 0, "010000");
-    put(field::conference_amount, 9, "004400");
-    put(field::notes, 3, "last line of the notes");
-    put(field::day_of_month, 6, "18");
-    return std::string(reinterpret_cast<char*>(record.bytes), report_record_size);
-}
+constexpr uint8_t message_attr = 0x4F, created_message_attr = 0x70;  // the colour scheme's, a created rovat.cfg's
 
 std::string record_of(const HeadlessProgram& h) {
     return std::string(reinterpret_cast<const char*>(h.program.record.bytes), report_record_size);
@@ -208,7 +188,7 @@ TEST(ReportList, MovesScrollsOverBlankCellsAndABlankCellIsNotFound) {
         EXPECT_EQ(trace.text(scrolled, r, 20, 41), std::string(41, ' ')) << r;
         EXPECT_EQ(trace.text(bounded, r, 20, 41), std::string(41, ' ')) << r;
     }
-    EXPECT_EQ(trace.text(not_found, 23, 3, 30), "File Not Found--Press ENTER   ");
+    EXPECT_TRUE(test::message_shown(trace.frame(not_found), "File Not Found--Press ENTER   ", message_attr));
     EXPECT_EQ(trace.bells(not_found), 1);
     EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));
     EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
@@ -322,7 +302,7 @@ TEST(Open, VanishedFileIsNotFoundAndItsNameBecomesTheDefault) {
     h.platform.enter();
     h.run();
     ASSERT_TRUE(trace.has(save_box + 1));
-    EXPECT_EQ(trace.text(not_found, 23, 3, 30), "File Not Found--Press ENTER   ");
+    EXPECT_TRUE(test::message_shown(trace.frame(not_found), "File Not Found--Press ENTER   ", created_message_attr));
     EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
     EXPECT_EQ(trace.text(save_box, 11, 27, 25), "Enter Filename to save:  ");
     EXPECT_EQ(trace.text(save_box, 13, 27, 25), padded("gone", 25));
@@ -454,7 +434,7 @@ TEST_P(SaveFailure, BeepsShowsTheMessageAndKeepsTheOldFile) {
     const size_t after = KeyTrace::next(h);
     h.run();
     ASSERT_TRUE(trace.has(after));
-    EXPECT_EQ(trace.text(message, 23, 3, 30), "File Not Saved--Press ENTER   ");
+    EXPECT_TRUE(test::message_shown(trace.frame(message), "File Not Saved--Press ENTER   ", message_attr));
     EXPECT_EQ(trace.bells(message), 1);
     EXPECT_TRUE(trace.attributes_are(after, 5, 16, 11, 0x70));  // the Files menu, Save current
     EXPECT_EQ(file_name_field(h), default_field);
@@ -490,7 +470,7 @@ TEST(Save, FileSizeLimitLeavesTheOldFileWhole) {
         rlimit limit{1000, 1000};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
         h.run();
-        bool shown = trace.has(message) && trace.text(message, 23, 3, 30) == "File Not Saved--Press ENTER   ";
+        bool shown = trace.has(message) && test::message_shown(trace.frame(message), "File Not Saved--Press ENTER   ", message_attr);
         bool kept = file_name_field(h) == padded("keep", 25);
         ::_exit(shown && kept && trace.bells(message) == 1 ? 0 : 1);
     }
@@ -614,7 +594,7 @@ TEST_P(DirectoryNotFound, AsksAgainBelowTheMessage) {
     h.run();
     ASSERT_TRUE(trace.has(menu));
     const std::string start = canonical(h.dir.path());
-    EXPECT_EQ(trace.text(again, 23, 3, 30), "Path Not Found--Press ENTER   ");
+    EXPECT_TRUE(test::message_shown(trace.frame(again), "Path Not Found--Press ENTER   ", created_message_attr));
     EXPECT_EQ(trace.bells(again), 1);
     EXPECT_EQ(trace.text(again, 11, 6, 25), "Enter New Directory:     ");
     EXPECT_EQ(trace.text(again, 13, 6, 67), padded(start, 67));

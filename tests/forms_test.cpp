@@ -118,23 +118,18 @@ TEST(TypicalEntry, HotelAmountUpdatesEveryTotal) {
     const Program& p = run.h.program;
 
     // Monday (window 'm') hotel, highlighted over 7 cells, typed text in the normal colour.
-    const Frame& before_typing = run.frame(typing);
-    EXPECT_EQ(before_typing.cursor_row, 14);
-    EXPECT_EQ(before_typing.cursor_col, 16);
+    EXPECT_TRUE(test::screen_shows(run.frame(typing), 14, 0, R"(
+        |║ Hotel/Motel│  {h:^    .00} │      .00 │      .00 │      .00 │      .00 │      .00 ║|
+    )", test::colour_legend));
     const Frame& typed = run.frame(enter);
-    EXPECT_EQ(run.text(typed, 14, 16, 4), "89.5");
-    EXPECT_EQ(typed.cursor_col, 20);
-    for (int c = 16; c < 23; ++c)
-        EXPECT_EQ(typed.video.cells[14 * 80 + c].attribute, c < 20 ? test::normal_attr : highlight_attribute) << c;
+    EXPECT_TRUE(test::screen_shows(typed, 14, 16, "|89.5{h:^.00}|", test::colour_legend));
 
     const Frame& stored_frame = run.frame(after);
     EXPECT_EQ(stored(p, field::hotel, 1), "008950");
-    EXPECT_EQ(run.text(stored_frame, 14, 16, 7), "  89.50");
-    for (int c = 16; c < 23; ++c) EXPECT_EQ(stored_frame.video.cells[14 * 80 + c].attribute, test::normal_attr);
-    EXPECT_EQ(run.text(stored_frame, 14, 70, 8), "   89.50");  // the hotel line's weekly total
-    // On to Tuesday's hotel.
-    EXPECT_EQ(stored_frame.cursor_row, 14);
-    EXPECT_EQ(stored_frame.cursor_col, 27);
+    // Stored and shown in its format, the line's weekly total, and on to Tuesday's hotel.
+    EXPECT_TRUE(test::screen_shows(stored_frame, 14, 0, R"(
+        |║ Hotel/Motel│    89.50 │  {h:^    .00} │      .00 │      .00 │      .00 │    89.50 ║|
+    )", test::colour_legend));
 
     // Page 2: Monday's daily total, the total expenses and the balances.
     EXPECT_EQ(run.field_text(15, 15, 8), "   89.50");
@@ -266,7 +261,7 @@ TEST_P(Links, LandWhereExpected) {
     EXPECT_EQ(window, *window_keys == 0 ? 'm' : window_keys[2] == '3' ? 'l' : 'r');
     EXPECT_EQ(run.last().cursor_row, c.row);
     EXPECT_EQ(run.last().cursor_col, c.column);
-    EXPECT_EQ(run.last().video.cells[c.row * 80 + c.column].attribute, highlight_attribute);
+    EXPECT_TRUE(test::cells_have(run.last().video, c.row, c.column, 1, highlight_attribute));
 }
 
 const LinkCase link_cases[] = {
@@ -414,15 +409,25 @@ TEST(Help, MenuHelpIsTheEightLineText) {
     const size_t closed = run.mark();
     run.run();
     const Frame& help = run.frame(in_help);
-    EXPECT_EQ(run.text(help, 12, 22, 1), "\xC9");
-    EXPECT_EQ(run.text(help, 13, 24, 35), "Use left or right arrows to move   ");
-    EXPECT_EQ(run.text(help, 20, 24, 35), "letter.                            ");
-    EXPECT_EQ(run.text(help, 21, 30, 21), "Press ENTER to return");
+    // The popup and its shadow over the page.
+    EXPECT_TRUE(test::screen_shows(help, 12, 22, R"(
+        |{p:╔═════════════════════════════════════╗} |
+        |{p:║ Use left or right arrows to move    ║}{s:─}|
+        |{p:║ highlight to desired menu and press ║}{s: }|
+        |{p:║ ENTER, or type in first letter of   ║}{s: }|
+        |{p:║ menu.                               ║}{s: }|
+        |{p:║ Use up or down arrows to move       ║}{s: }|
+        |{p:║ highlight to desired function and   ║}{s: }|
+        |{p:║ press ENTER or type in capitalized  ║}{s: }|
+        |{p:║ letter.                             ║}{s: }|
+        |{p:╚═══════Press ENTER to return═════════╝}{s: }|
+        |0{s: │      .00 │      .00 │      .00 │    }|
+    )", test::colour_legend));
     EXPECT_EQ(run.text(run.frame(in_menu), 12, 22, 1), run.text(run.frame(closed), 12, 22, 1));
     // The menu closed onto the field it came from, highlighted again.
-    EXPECT_EQ(run.frame(closed).cursor_row, 14);
-    EXPECT_EQ(run.frame(closed).cursor_col, 16);
-    EXPECT_EQ(run.frame(closed).video.cells[14 * 80 + 16].attribute, highlight_attribute);
+    EXPECT_TRUE(test::screen_shows(run.frame(closed), 14, 0, R"(
+        |║ Hotel/Motel│  {h:^    .00} │      .00 │|
+    )", test::colour_legend));
 }
 
 TEST(Help, UnknownIdShowsNothingAndWaitsForNoKey) {
@@ -450,14 +455,16 @@ TEST(Menu, EscapeLeavesTheFieldAndComesBackToIt) {
     test::script(run.keys(), "5{E}");
     run.run();
     const Frame& menu = run.frame(in_menu);
-    EXPECT_EQ(run.text(menu, 14, 16, 7), "    .00");  // the typed 9 is gone
-    for (int c = 0; c < 80; ++c) ASSERT_EQ(menu.video.cells[24 * 80 + c].attribute, test::normal_attr) << c;
-    for (int c = 16; c < 23; ++c) ASSERT_EQ(menu.video.cells[14 * 80 + c].attribute, test::normal_attr) << c;
+    // In the menu: the typed 9 gone, the field and the key line in the normal colour.
+    EXPECT_TRUE(test::screen_shows(menu, 14, 0, "|║ Hotel/Motel│      .00 │|", test::colour_legend));
+    EXPECT_TRUE(test::screen_shows(menu, 24, 0, R"(
+        | ESC-Menu  F1-Help F3-Shift Left F4-Shift Right F10-Next Page                   |
+    )", test::colour_legend));
     const Frame& field = run.frame(back);
-    EXPECT_EQ(field.cursor_row, 14);
-    EXPECT_EQ(field.cursor_col, 16);
-    for (int c = 16; c < 23; ++c) EXPECT_EQ(field.video.cells[14 * 80 + c].attribute, highlight_attribute) << c;
-    for (int c = 0; c < 80; ++c) ASSERT_EQ(field.video.cells[24 * 80 + c].attribute, test::menu_attr) << c;
+    EXPECT_TRUE(test::screen_shows(field, 14, 0, "|║ Hotel/Motel│  {h:^    .00} │|", test::colour_legend));
+    EXPECT_TRUE(test::screen_shows(field, 24, 0, R"(
+        |{m: ESC-Menu  F1-Help F3-Shift Left F4-Shift Right F10-Next Page                   }|
+    )", test::colour_legend));
     EXPECT_EQ(stored(run.h.program, field::hotel, 1), "000500");
 }
 
@@ -495,7 +502,7 @@ TEST_P(Paging, LandsOnThePageWithItsWindow) {
     if (!c.day_cell.empty()) {
         EXPECT_EQ(run.field_text(c.page == 1 ? 6 : 3, 16, 3), c.day_cell);
     }
-    for (int col = 0; col < 80; ++col) ASSERT_EQ(run.last().video.cells[24 * 80 + col].attribute, test::menu_attr) << col;
+    EXPECT_TRUE(test::cells_have(run.last().video, 24, 0, screen_columns, test::menu_attr));
 }
 
 INSTANTIATE_TEST_SUITE_P(

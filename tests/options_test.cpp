@@ -134,16 +134,18 @@ TEST_P(PrintName, EditsTheNameInRovatNam) {
     h.run();
     ASSERT_TRUE(trace.has(after));
 
-    EXPECT_EQ(trace.text(dialog, 7, 21, 33), "Enter name to print at top of    ");
-    EXPECT_EQ(trace.text(dialog, 8, 21, 33), "report.  Press ENTER when done.  ");
-    EXPECT_EQ(trace.text(dialog, 10, 21, 33), std::string(30, '.') + "   ");
-    EXPECT_EQ(trace.text(dialog, 11, 21, 30), c.shown);
-    EXPECT_TRUE(trace.attributes_are(dialog, 11, 21, 30, 0x70));
-    EXPECT_TRUE(trace.attributes_are(dialog, 12, 20, 41, 0x07));
-    EXPECT_EQ(trace.text(dialog, 6, 19, 1), "\xC9");
-    EXPECT_EQ(trace.text(dialog, 13, 61, 1), "\xBC");
-    EXPECT_TRUE(trace.attributes_are(dialog, 14, 20, 43, 0x00));
-    EXPECT_EQ(trace.attribute(dialog, 7, 62), 0x00);
+    // The dialog in a created rovat.cfg's colours over the page, the name highlighted, the shadow.
+    EXPECT_TRUE(test::screen_shows(trace.frame(dialog), 6, 19, R"(
+        |╔═════════════════════════════════════════╗ |
+        |║ Enter name to print at top of           ║{s:─}|
+        |║ report.  Press ENTER when done.         ║{s: }|
+        |║                                         ║{s: }|
+        |║ ..............................          ║{s:─}|
+        |║ {h:^)" + c.shown + R"(}          ║{s: }|
+        |║                                         ║{s: }|
+        |╚═════════════════════════════════════════╝{s:─}|
+        | {s:    │          │          │          │     }|
+    )", {.base = 0x07, .letters = {{'h', 0x70}, {'s', 0x00}}}));
 
     EXPECT_EQ(test::read_file(nam), c.expected);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.program.report_name), 100), c.expected);

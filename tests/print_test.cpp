@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "print/print_report.h"
-#include "print/printer.h"
 #include "support/form_screen.h"
 #include "support/print_fixture.h"
 
@@ -39,10 +39,14 @@ bool take(std::string& stream, const std::string& expected, const char* what) {
     stream.erase(0, expected.size());
     return true;
 }
-template <size_t N>
-std::string seq(const uint8_t (&bytes)[N]) {
-    return as_string(bytes, N);
-}
+// The printers' control sequences, byte for byte.
+// LaserJet: reset, Letter, portrait, 6/48 inch per line, 72 lines of text, PC-8.
+const std::string laserjet_start = "\x1B" "E" "\x1B&l2A" "\x1B&l0O" "\x1B&l6.00C" "\x1B&l72F" "\x1B(10U";
+const std::string title_font = "\x1B(s0p10h12v0s3b3T";      // 10 cpi, 12 point, upright, bold, Courier
+const std::string body_font = "\x1B(s0p16.67h8.5v0s0b0T";  // 16.67 cpi, 8.5 point, medium, Line Printer
+const std::string laserjet_end = "\x1B" "E";
+const std::string condensed_on = "\x1B\x0F";    // Epson: ESC SI
+const std::string epson_end = "\x0C\x1B@";      // form feed, initialise
 
 struct Page {
     std::string title;               // without its CR LF
@@ -55,12 +59,12 @@ Page parse_stream(std::string stream, bool laserjet) {
     const size_t title_length = laserjet ? 80 : 77;
     const int line_count = laserjet ? 70 : 60;
     if (!take(stream, "\r\n", "opening CR LF")) return page;
-    if (laserjet && !(take(stream, seq(LaserJetStart), "LaserJetStart") && take(stream, seq(TitleFont), "TitleFont")))
+    if (laserjet && !(take(stream, laserjet_start, "LaserJet start") && take(stream, title_font, "title font")))
         return page;
     page.title = stream.substr(0, title_length);
     stream.erase(0, title_length);
     if (!take(stream, "\r\n", "title CR LF")) return page;
-    if (!take(stream, laserjet ? seq(BodyFont) : seq(CondensedOn), "body sequence")) return page;
+    if (!take(stream, laserjet ? body_font : condensed_on, "body sequence")) return page;
     for (int i = 0; i < line_count; ++i) {
         if (stream.size() < 134 || stream.compare(132, 2, "\n\r") != 0) {
             ADD_FAILURE() << "print line " << i << " does not end LF CR";
@@ -69,7 +73,7 @@ Page parse_stream(std::string stream, bool laserjet) {
         page.lines.push_back(stream.substr(0, 132));
         stream.erase(0, 134);
     }
-    take(stream, laserjet ? seq(LaserJetEnd) : seq(EpsonEnd), "end sequence");
+    take(stream, laserjet ? laserjet_end : epson_end, "end sequence");
     EXPECT_TRUE(stream.empty()) << stream.size() << " bytes after the end sequence";
     return page;
 }
@@ -96,14 +100,12 @@ TEST_F(PrintStream, TemplateMatchesGoldenCopy) {
 }
 
 TEST_F(PrintStream, StructureForEachPrinterType) {
-    // Row order of the LaserJet's 70 lines: extra blank ruled rows, three spacers.
-    std::vector<int> laserjet_rows;
-    for (int row = 0; row < 60; ++row) {
-        if (row == 59) laserjet_rows.insert(laserjet_rows.end(), {60, 60, 60});
-        laserjet_rows.push_back(row);
-        if (row == 16 || row == 20 || row == 27 || row == 29 || row == 31 || row == 33 || row == 36)
-            laserjet_rows.push_back(16);
-    }
+    // The template rows of the LaserJet's 70 lines: a blank ruled row (16)
+    // after rows 16, 20, 27, 29, 31, 33 and 36, three spacers (60) before the last.
+    const std::vector<int> laserjet_rows = {
+        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 16, 17, 18, 19, 20, 16, 21,
+        22, 23, 24, 25, 26, 27, 16, 28, 29, 16, 30, 31, 16, 32, 33, 16, 34, 35, 36, 16, 37, 38, 39, 40,
+        41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 60, 60, 60, 59};
     ASSERT_EQ(laserjet_rows.size(), 70u);
 
     Program& program = start();
@@ -383,15 +385,15 @@ TEST_F(PrintCommand, PortFailureShowsMessageAndWaitsForAnyKey) {
     clear_for_print(program);
     platform.printer_setting = "/dev/full";
     platform.text("xy");
-    std::string box_text;
+    std::optional<test::Frame> message;
     platform.before_key = [&](size_t keys_read) {
-        if (keys_read != 1) return;
-        for (int c = 0; c < 30; ++c) box_text += char(program.screen.cell(23, 3 + c).character);
+        if (keys_read == 1) message = test::frame_of(program.screen);
     };
     print_report(program);
     EXPECT_EQ(platform.next_key, 2u);
     EXPECT_EQ(platform.bells, 1);
-    EXPECT_EQ(box_text, "Printer Not Ready--Press ENTER");
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(test::message_shown(*message, "Printer Not Ready--Press ENTER", 0x70));  // a created rovat.cfg's
 
     // A port that works: no bell, no message, no second key.
     platform.printer_setting = "out.prn";

@@ -19,12 +19,6 @@ namespace {
 using test::read_file;
 using test::write_file;
 
-std::string row_text(const Program& program, int row, int column, int count) {
-    std::string text;
-    for (int c = column; c < column + count; ++c) text += char(program.screen.cell(row, c).character);
-    return text;
-}
-
 class PrinterDialog : public test::ScratchProgram {
 protected:
     // rovat.cfg with the given printer byte and reserved bytes that the
@@ -85,7 +79,7 @@ TEST_F(PrinterDialog, DrawsMarkAndStartsHighlightOnEpson) {
         std::vector<uint8_t> epson_attributes, laserjet_attributes;
         platform.before_key = [&](size_t keys_read) {
             auto& rows = keys_read == 0 ? first : second;
-            for (int row = 6; row <= 19; ++row) rows.push_back(row_text(program, row, 19, 44));
+            for (int row = 6; row <= 19; ++row) rows.push_back(test::cells_text(program.screen.video(), row, 19, 44));
             epson_attributes.push_back(program.screen.cell(11, 21).attribute);
             laserjet_attributes.push_back(program.screen.cell(12, 53).attribute);
         };

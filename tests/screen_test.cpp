@@ -109,12 +109,11 @@ TEST_F(ScreenTest, MessageBoxCoversTheLowerLeftOnly) {
                 ASSERT_EQ(screen.cell(r, c).attribute, before.cells[r * 80 + c].attribute);
             }
         }
-    std::string line;
-    for (int c = 1; c <= 34; ++c) line += static_cast<char>(ch(23, c));
-    EXPECT_EQ(line, test::cp437("║ File Not Found--Press ENTER    ║"));
-    for (int c = 1; c <= 34; ++c) EXPECT_EQ(screen.cell(23, c).attribute, 0x70) << c;
-    EXPECT_EQ(ch(22, 1), 0xC9);
-    EXPECT_EQ(ch(24, 34), 0xBC);
+    EXPECT_TRUE(test::screen_shows(test::frame_of(screen), 22, 0, R"(
+        |.{m:╔════════════════════════════════╗}.|
+        |.{m:║ File Not Found--Press ENTER    ║}.|
+        |.{m:╚════════════════════════════════╝}.|
+    )", {.letters = {{'m', 0x70}}}));
 }
 
 struct LineCase {

@@ -72,11 +72,9 @@ TEST(Exit, QuitShowsTheFarewellOnAClearedScreen) {
         }
         ASSERT_EQ(v.cells[i].attribute, 0x07);
     }
-    std::string line;
-    for (int c = 22; c < 58; ++c) line += static_cast<char>(v.cells[3 * 80 + c].character);
-    EXPECT_EQ(line, "     Thank you for using ROVAT.     ");
-    EXPECT_EQ(h.platform.final_cursor_row, 15);
-    EXPECT_EQ(h.platform.final_cursor_col, 1);
+    const test::Frame farewell{v, h.platform.final_cursor_row, h.platform.final_cursor_col};
+    EXPECT_TRUE(test::screen_shows(farewell, 3, 22, "|     Thank you for using ROVAT.     |", {.base = 0x07}));
+    EXPECT_TRUE(test::screen_shows(farewell, 15, 0, "|¤^¤|"));
 }
 
 TEST(Exit, QuitFromAPageEndsAtOnce) {

@@ -11,22 +11,6 @@
 namespace rovat::test {
 
 namespace {
-// Code page 437 glyphs 0x80 to 0xFF.
-const char* const high_glyphs[128] = {
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å", "É", "æ", "Æ", "ô", "ö", "ò",
-    "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ", "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½",
-    "¼", "¡", "«", "»", "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐", "└", "┴",
-    "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫",
-    "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀", "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ",
-    "ε", "∩", "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " "};
-
-std::string glyph(uint8_t c) {
-    if (c == 0) return "¤";
-    if (c >= 0x80) return high_glyphs[c - 0x80];
-    if (c < 0x20 || c == 0x7F) return "?";  // no screen of the forms shows these
-    return std::string(1, static_cast<char>(c));
-}
-
 char attribute_letter(uint8_t a) {
     switch (a) {
         case normal_attr: return '.';
@@ -55,12 +39,6 @@ int FormRun::run() {
 
 std::string FormRun::text(const Frame& f, int row, int column, int count) const {
     return cells_text(f.video, row, column, count);
-}
-
-std::string cells_text(const VideoBuffer& video, int row, int column, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) out += static_cast<char>(video.cells[row * screen_columns + column + i].character);
-    return out;
 }
 
 std::string picture(const VideoBuffer& video) {

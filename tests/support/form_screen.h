@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "support/headless_program.h"
+#include "support/screen_picture.h"
 
 namespace rovat::test {
 
 // The colour scheme's attributes: normal, frame, menu, message, help.
 inline constexpr uint8_t normal_attr = 0x1E, menu_attr = 0x20, help_attr = 0x5F;
-
-struct Frame {
-    VideoBuffer video;
-    int cursor_row, cursor_col;
-};
+// Their letters in screen pictures (screen_shows), as in the golden files.
+inline const Legend colour_legend{
+    .base = normal_attr,
+    .letters = {{'m', menu_attr}, {'h', highlight_attribute}, {'p', help_attr}, {'s', shadow_attribute}}};
 
 class FormRun {
 public:
@@ -36,8 +36,6 @@ public:
     std::vector<Frame> frames;
 };
 
-// Characters (code page 437) of a run of cells.
-std::string cells_text(const VideoBuffer& video, int row, int column, int count);
 // 25 lines of characters as UTF-8 glyphs (character 0 as '¤'), a line "--",
 // then 25 lines of attribute letters.
 std::string picture(const VideoBuffer& video);

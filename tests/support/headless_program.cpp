@@ -74,21 +74,6 @@ int HeadlessProgram::run() {
     return status;
 }
 
-std::string HeadlessProgram::text(int r, int c, int count) const {
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        int index = r * screen_columns + c + i;
-        out += static_cast<char>(program.screen.video().cells[index].character);
-    }
-    return out;
-}
-
 std::string HeadlessProgram::row(int r) const { return text(r, 0, screen_columns); }
-
-bool HeadlessProgram::attributes_are(int r, int c, int count, uint8_t attribute) const {
-    for (int i = 0; i < count; ++i)
-        if (program.screen.video().cells[r * screen_columns + c + i].attribute != attribute) return false;
-    return true;
-}
 
 }  // namespace rovat::test

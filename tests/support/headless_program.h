@@ -5,6 +5,7 @@
 
 #include "app/program.h"
 #include "support/headless_platform.h"
+#include "support/screen_picture.h"
 
 namespace rovat::test {
 
@@ -75,10 +76,14 @@ struct HeadlessProgram {
 
     // Characters of a row (80 bytes) or a run of cells, as code page 437.
     std::string row(int r) const;
-    std::string text(int r, int c, int count) const;
+    std::string text(int r, int c, int count) const { return cells_text(program.screen.video(), r, c, count); }
     uint8_t attribute(int r, int c) const { return program.screen.cell(r, c).attribute; }
     // True when every cell of the run has the attribute.
-    bool attributes_are(int r, int c, int count, uint8_t attribute) const;
+    bool attributes_are(int r, int c, int count, uint8_t attribute) const {
+        return cells_have(program.screen.video(), r, c, count, attribute);
+    }
+    // The screen now, for screen_shows.
+    Frame frame() const { return frame_of(program.screen); }
 };
 
 }  // namespace rovat::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/headless_program.h"
+#include "support/screen_picture.h"
 
 namespace rovat::test {
 
@@ -24,13 +25,17 @@ public:
     void at(size_t key, std::function<void()> action) { actions_[key] = std::move(action); }
 
     bool has(size_t key) const { return key < screens_.size(); }
-    std::string text(size_t key, int r, int c, int count) const;
-    uint8_t attribute(size_t key, int r, int c) const;
-    bool attributes_are(size_t key, int r, int c, int count, uint8_t attribute) const;
+    // The screen and cursor before key: for screen_shows and message_shown.
+    const Frame& frame(size_t key) const { return screens_.at(key); }
+    std::string text(size_t key, int r, int c, int count) const { return cells_text(frame(key).video, r, c, count); }
+    uint8_t attribute(size_t key, int r, int c) const { return frame(key).video.cells[r * screen_columns + c].attribute; }
+    bool attributes_are(size_t key, int r, int c, int count, uint8_t attribute) const {
+        return cells_have(frame(key).video, r, c, count, attribute);
+    }
     int bells(size_t key) const { return bells_.at(key); }
 
 private:
-    std::vector<VideoBuffer> screens_;
+    std::vector<Frame> screens_;
     std::vector<int> bells_;
     std::map<size_t, std::function<void()>> actions_;
 };
