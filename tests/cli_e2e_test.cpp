@@ -128,8 +128,15 @@ struct Fixture {
 };
 
 std::vector<Fixture> fixtures() {
-    return {{"filled", filled()},   {"overpaid", overpaid()},     {"huge", huge()}, {"far", far()},
-            {"cleared", cleared()}, {"never-new", ReportRecord{}}};  // a Save before any New: 1681 bytes of value 0
+    return {
+        {"filled", filled()},
+        {"overpaid", overpaid()},
+        {"huge", huge()},
+        {"far", far()},
+        {"Wk 5, \"M\xC3\xBC\"", overpaid()},  // a name to be quoted, in UTF-8
+        {"cleared", cleared()},
+        {"never-new", ReportRecord{}},  // a Save before any New: 1681 bytes of value 0
+    };
 }
 
 class CommandLineForms : public testing::Test {
@@ -150,7 +157,8 @@ protected:
 };
 
 TEST_F(CommandLineForms, ExportReadsBackEveryValueInBothFormats) {
-    const std::vector<std::string> names = {"filled", "overpaid", "huge", "far", "cleared", "never-new"};
+    const std::vector<std::string> names = {"filled",  "overpaid", "huge", "far", "Wk 5, \"M\xC3\xBC\"",
+                                            "cleared", "never-new"};
     for (const std::string format : {"csv", "json"}) {
         SCOPED_TRACE(format);
         std::vector<std::string> arguments = {"--export=" + format};
@@ -190,7 +198,7 @@ TEST_F(CommandLineForms, ExportOfTheDirectoryTakesWhatOpenLists) {
         const RunResult run = run_in(dir, {"--export=" + format});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        check(format, run.out, {"cleared", "far", "filled", "huge", "never-new", "overpaid"});
+        check(format, run.out, {"Wk 5, \"M\xC3\xBC\"", "cleared", "far", "filled", "huge", "never-new", "overpaid"});
     }
     TempDir empty;
     EXPECT_EQ(run_in(empty, {"--export=json"}).out, "[]\n");
