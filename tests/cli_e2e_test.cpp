@@ -133,7 +133,7 @@ std::vector<Fixture> fixtures() {
         {"overpaid", overpaid()},
         {"huge", huge()},
         {"far", far()},
-        {"Wk 5, \"M\xC3\xBC\"", overpaid()},  // a name to be quoted, in UTF-8
+        {"Wk 5,\t\"M\xC3\xBC\"\\", overpaid()},  // a name to be quoted and escaped, in UTF-8
         {"cleared", cleared()},
         {"never-new", ReportRecord{}},  // a Save before any New: 1681 bytes of value 0
     };
@@ -157,7 +157,7 @@ protected:
 };
 
 TEST_F(CommandLineForms, ExportReadsBackEveryValueInBothFormats) {
-    const std::vector<std::string> names = {"filled",  "overpaid", "huge", "far", "Wk 5, \"M\xC3\xBC\"",
+    const std::vector<std::string> names = {"filled",  "overpaid", "huge", "far", "Wk 5,\t\"M\xC3\xBC\"\\",
                                             "cleared", "never-new"};
     for (const std::string format : {"csv", "json"}) {
         SCOPED_TRACE(format);
@@ -198,7 +198,7 @@ TEST_F(CommandLineForms, ExportOfTheDirectoryTakesWhatOpenLists) {
         const RunResult run = run_in(dir, {"--export=" + format});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        check(format, run.out, {"Wk 5, \"M\xC3\xBC\"", "cleared", "far", "filled", "huge", "never-new", "overpaid"});
+        check(format, run.out, {"Wk 5,\t\"M\xC3\xBC\"\\", "cleared", "far", "filled", "huge", "never-new", "overpaid"});
     }
     TempDir empty;
     EXPECT_EQ(run_in(empty, {"--export=json"}).out, "[]\n");

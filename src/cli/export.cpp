@@ -83,12 +83,7 @@ public:
         const bool quoted = quoting == Quoting::json ||
                             std::any_of(bytes, bytes + length, [](uint8_t b) { return b == '"' || b == ','; });
         if (quoted) out_.put('"');
-        for (int i = 0; i < length; ++i) {
-            const uint8_t b = bytes[i];
-            if (b == '"') out_.put(quoting == Quoting::json ? '\\' : '"');
-            if (b == '\\' && quoting == Quoting::json) out_.put('\\');
-            out_.put(utf8_.bytes[b], utf8_.length[b]);
-        }
+        for (int i = 0; i < length; ++i) put_escaped(utf8_.bytes[bytes[i]], utf8_.length[bytes[i]], quoting);
         if (quoted) out_.put('"');
     }
 
@@ -101,22 +96,13 @@ public:
                             });
         if (quoted) out_.put('"');
         for (size_t i = 0; i < length;) {
-            const uint8_t b = p[i];
             const size_t n = utf8_sequence_length(p + i, length - i);
             if (n == 0) {
                 out_.put("\xEF\xBF\xBD", 3);
                 ++i;
                 continue;
             }
-            if (b == '"') out_.put(quoting == Quoting::json ? '\\' : '"');
-            if (quoting == Quoting::json && (b == '\\')) out_.put('\\');
-            if (quoting == Quoting::json && (b < 0x20 || b == 0x7F)) {
-                static constexpr char hex[] = "0123456789abcdef";
-                const char escape[6] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 15]};
-                out_.put(escape, sizeof escape);
-            } else {
-                out_.put(reinterpret_cast<const char*>(p + i), n);
-            }
+            put_escaped(reinterpret_cast<const char*>(p + i), n, quoting);
             i += n;
         }
         if (quoted) out_.put('"');
@@ -151,6 +137,21 @@ public:
     Output& out() { return out_; }
 
 private:
+    // One character's UTF-8: a quote doubled (CSV) or escaped (JSON), as a
+    // backslash and a control character in JSON.
+    void put_escaped(const char* bytes, size_t count, Quoting quoting) {
+        const auto b = static_cast<uint8_t>(bytes[0]);
+        if (b == '"') out_.put(quoting == Quoting::json ? '\\' : '"');
+        if (quoting == Quoting::json && b == '\\') out_.put('\\');
+        if (quoting == Quoting::json && b < 0x20) {
+            static constexpr char hex[] = "0123456789abcdef";
+            const char escape[6] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 15]};
+            out_.put(escape, sizeof escape);
+            return;
+        }
+        out_.put(bytes, count);
+    }
+
     static size_t utf8_sequence_length(const uint8_t* p, size_t available) {
         if (p[0] < 0x80) return 1;
         const size_t n = p[0] >= 0xC2 && p[0] <= 0xDF   ? 2
