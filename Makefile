@@ -46,7 +46,7 @@ install: $(BUILD)/rovat
 
 uninstall:
 	rm -f "$(DESTDIR)$(PREFIX)/bin/rovat" "$(DESTDIR)$(PREFIX)/bin/rovat-render" \
-	      "$(DESTDIR)$(PREFIX)/share/man/man1/rovat.1"
+	      "$(DESTDIR)$(PREFIX)/share/man/man1/rovat.1" "$(DESTDIR)$(PREFIX)/share/man/man1/rovat-render.1"
 
 # A sanitizer report ends the test that caused it, which then fails.
 SANITIZE_BUILD ?= build-sanitize

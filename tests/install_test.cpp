@@ -1,5 +1,5 @@
-// make install puts a working program and its manual page under DESTDIR and
-// PREFIX; make uninstall takes them away again.
+// make install puts the working programs and their manual pages under DESTDIR
+// and PREFIX; make uninstall takes them away again.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,25 +43,40 @@ TEST(Install, DestdirAndPrefixHoldProgramAndManualPage) {
     const Output installed = run(make + "install");
     ASSERT_EQ(installed.status, 0) << installed.text;
     const fs::path bin = destdir / "opt/rv/bin/rovat";
-    const fs::path page = destdir / "opt/rv/share/man/man1/rovat.1";
-    ASSERT_TRUE(fs::exists(bin)) << installed.text;
-    ASSERT_TRUE(fs::exists(page)) << installed.text;
+    const fs::path renderer = destdir / "opt/rv/bin/rovat-render";
+    const fs::path man1 = destdir / "opt/rv/share/man/man1";
+    const fs::path page = man1 / "rovat.1", renderer_page = man1 / "rovat-render.1";
+    for (const fs::path& p : {bin, renderer, page, renderer_page}) ASSERT_TRUE(fs::exists(p)) << p << installed.text;
 
     const Output version = run("'" + bin.string() + "' --version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.text, "rovat 1.2\n");
+    const Output help = run("'" + renderer.string() + "' --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.text.rfind("Usage: rovat-render", 0), 0u) << help.text;
 
-    const Output manual = run("MANWIDTH=80 man -l '" + page.string() + "' | cat");
-    EXPECT_EQ(manual.status, 0) << manual.text;
-    for (const char* section : {"NAME", "KEYS", "FILES", "ENVIRONMENT", "EXIT STATUS", "ROVAT_PRINTER", "rovat.cfg",
-                                "rovat.nam", "rovat.prn", "Alt-1", "|lp -o raw"})
-        EXPECT_NE(manual.text.find(section), std::string::npos) << section << " missing from\n" << manual.text;
-    EXPECT_EQ(run("man --warnings -l '" + page.string() + "' 2>&1 >/dev/null").text, "");
+    const struct {
+        fs::path page;
+        std::vector<const char*> holds;
+    } pages[] = {
+        {page,
+         {"NAME", "KEYS", "FILES", "ENVIRONMENT", "EXIT STATUS", "ROVAT_PRINTER", "rovat.cfg", "rovat.nam",
+          "rovat.prn", "Alt-1", "|lp -o raw", "lp:queue", "lp-raw:queue", "rovat-render(1)"}},
+        {renderer_page,
+         {"NAME", "SYNOPSIS", "ESC/P", "PCL", "Page geometry", "US Letter", "OUTPUT", "--format=pdf",
+          "standard output", "EXIT STATUS", "rovat(1)"}},
+    };
+    for (const auto& p : pages) {
+        const Output manual = run("MANWIDTH=80 man -l '" + p.page.string() + "' | cat");
+        EXPECT_EQ(manual.status, 0) << manual.text;
+        for (const char* section : p.holds)
+            EXPECT_NE(manual.text.find(section), std::string::npos) << section << " missing from\n" << manual.text;
+        EXPECT_EQ(run("man --warnings -l '" + p.page.string() + "' 2>&1 >/dev/null").text, "") << p.page;
+    }
 
     const Output removed = run(make + "uninstall");
     EXPECT_EQ(removed.status, 0) << removed.text;
-    EXPECT_FALSE(fs::exists(bin));
-    EXPECT_FALSE(fs::exists(page));
+    for (const fs::path& p : {bin, renderer, page, renderer_page}) EXPECT_FALSE(fs::exists(p)) << p;
     fs::remove_all(destdir);
 }
 

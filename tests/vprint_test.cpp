@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -499,38 +500,76 @@ TEST(VirtualPrinter, TheProgramFindsTheRendererBesideItself) {
 TEST(RenderCommand, StatusAndMessages) {
     TempDir dir;
     test::write_file(dir.file("rovat.prn"), laserjet_form().bytes);
-    const std::string binary = ROVAT_RENDER_BINARY;
+    test::write_file(dir.file("two.prn"), esc + "@first\x0C" "second\x0C");
+    const std::string binary = ROVAT_RENDER_BINARY, prn = dir.file("rovat.prn") + " ";
+    const std::string pdf = "%PDF-", png = "\x89PNG";
     const struct {
         std::string args;
         int status;
         const char* says;     // on standard error, or on standard output for --help
-        std::string written;  // a file that must then exist
+        std::string written;  // a file that must then exist ("stdout": standard output)
+        std::string starts;   // and start with these bytes
     } cases[] = {
-        {"--help", 0, "Usage: rovat-render STREAM OUTPUT", ""},
-        {"", 2, "expected STREAM and OUTPUT", ""},
-        {dir.file("rovat.prn"), 2, "expected STREAM and OUTPUT", ""},
-        {dir.file("rovat.prn") + " " + dir.file("out.txt"), 2, "must end in .pdf or .png", ""},
-        {dir.file("none.prn") + " " + dir.file("out.pdf"), 1, "cannot read", ""},
-        {dir.path() + " " + dir.file("out.pdf"), 1, "cannot read", ""},
-        {dir.file("rovat.prn") + " " + dir.file("no/out.pdf"), 1, "cannot write", ""},
-        {dir.file("rovat.prn") + " " + dir.file("no/out.png"), 1, "cannot write", ""},
-        {dir.file("rovat.prn") + " " + dir.file("out.pdf"), 0, "", "out.pdf"},
-        {dir.file("rovat.prn") + " " + dir.file("out.png"), 0, "", "out.png"},
-        {"- " + dir.file("stdin.png") + " < " + dir.file("rovat.prn"), 0, "", "stdin.png"},
+        {"--help", 0, "Usage: rovat-render [--format=pdf|png] STREAM OUTPUT", "", ""},
+        {"", 2, "expected STREAM and OUTPUT", "", ""},
+        {dir.file("rovat.prn"), 2, "expected STREAM and OUTPUT", "", ""},
+        {prn + dir.file("a.pdf") + " " + dir.file("b.pdf"), 2, "expected STREAM and OUTPUT", "", ""},
+        {prn + dir.file("out.txt"), 2, "must end in .pdf or .png", "", ""},
+        {prn + "-", 2, "standard output needs --format=pdf or --format=png", "", ""},
+        {"--format=gif " + prn + "-", 2, "the format is pdf or png", "", ""},
+        {"-x " + prn + "-", 2, "unknown option -x", "", ""},
+        {dir.file("none.prn") + " " + dir.file("out.pdf"), 1, "cannot read", "", ""},
+        {dir.path() + " " + dir.file("out.pdf"), 1, "cannot read", "", ""},
+        {prn + dir.file("no/out.pdf"), 1, "cannot write", "", ""},
+        {prn + dir.file("no/out.png"), 1, "cannot write", "", ""},
+        {prn + dir.file("out.pdf"), 0, "", "out.pdf", pdf},
+        {prn + dir.file("out.png"), 0, "", "out.png", png},
+        {"- " + dir.file("stdin.png") + " < " + dir.file("rovat.prn"), 0, "", "stdin.png", png},
+        {"--format=pdf " + prn + dir.file("pdf.bin"), 0, "", "pdf.bin", pdf},
+        {"--format=pdf " + prn + "-", 0, "", "stdout", pdf},
+        {"--format=png - - < " + dir.file("rovat.prn"), 0, "", "stdout", png},
+        {"--format=png " + dir.file("two.prn") + " -", 1, "2 sheets printed; standard output takes one PNG image",
+         "", ""},
+        {"-- " + prn + dir.file("dashes.pdf"), 0, "", "dashes.pdf", pdf},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::filesystem::remove(dir.file("stdout"));
         const std::string command =
             binary + " " + c.args + " > " + dir.file("stdout") + " 2> " + dir.file("stderr");
         const int raw = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(raw)) << c.args;
-        EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.args;
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), c.status);
         const std::string said = test::read_file(dir.file(c.status == 0 ? "stdout" : "stderr"));
-        EXPECT_NE(said.find(c.says), std::string::npos) << c.args << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
         if (!c.written.empty()) {
-            EXPECT_TRUE(test::file_exists(dir.file(c.written))) << c.args;
+            EXPECT_EQ(test::read_file(dir.file(c.written)).substr(0, c.starts.size()), c.starts);
         }
-    }    // '-' reads the stream from standard input: the same page as from the file.
+        if (c.status != 0) {
+            EXPECT_EQ(test::read_file(dir.file("stdout")), "");
+        }
+        if (c.args.starts_with("--format=png - -")) {
+            // The same image as into a named file.
+            EXPECT_EQ(test::read_file(dir.file("stdout")), test::read_file(dir.file("out.png")));
+        }
+    }
+    // '-' reads the stream from standard input: the same page as from the file.
     EXPECT_EQ(test::read_file(dir.file("stdin.png")), test::read_file(dir.file("out.png")));
+    EXPECT_FALSE(test::file_exists(dir.file("two-2.png")));
+}
+
+// PDF or PNG bytes shown on a terminal are noise: standard output must be a
+// file or a pipe.
+TEST(RenderCommand, RefusesToWriteToATerminal) {
+    if (!have_tool("script")) GTEST_SKIP() << "script (bsdutils) not installed";
+    TempDir dir;
+    test::write_file(dir.file("rovat.prn"), laserjet_form().bytes);
+    std::string said;
+    const std::string render = std::string(ROVAT_RENDER_BINARY) + " --format=pdf " + dir.file("rovat.prn") + " -";
+    ASSERT_TRUE(run_command("script -qc '" + render + "; echo status $?' /dev/null", said, dir));
+    EXPECT_NE(said.find("standard output is a terminal"), std::string::npos) << said;
+    EXPECT_NE(said.find("status 2"), std::string::npos) << said;
+    EXPECT_EQ(said.find("%PDF"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// rovat-render STREAM OUTPUT: prints a saved printer byte stream (such as
-// rovat.prn, or standard input for '-') on the virtual printer, to a PDF or
-// PNG file. rovat runs it for a printer setting naming such a file.
+// rovat-render [--format=pdf|png] STREAM OUTPUT: prints a saved printer byte
+// stream (such as rovat.prn, or standard input for '-') on the virtual
+// printer, to a PDF or PNG file or to standard output ('-'). rovat runs it
+// for a printer setting naming such a file.
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -17,7 +20,7 @@ constexpr int status_failed = 1, status_usage = 2;
 constexpr size_t max_stream = 64u << 20;
 
 constexpr const char* usage =
-    "Usage: rovat-render STREAM OUTPUT\n"
+    "Usage: rovat-render [--format=pdf|png] STREAM OUTPUT\n"
     "Prints a saved printer byte stream (such as rovat.prn; - for standard input)\n"
     "on a virtual printer.\n"
     "The stream's language, ESC/P (Epson-compatible dot matrix) or PCL (HP LaserJet),\n"
@@ -25,6 +28,8 @@ constexpr const char* usage =
     "  OUTPUT ending in .pdf: a PDF, one US Letter page per printed sheet.\n"
     "  OUTPUT ending in .png: a 150 dpi image of the first sheet; any further\n"
     "                         sheet N goes to OUTPUT-N.png beside it.\n"
+    "  --format=pdf|png       the format whatever OUTPUT ends with; needed for\n"
+    "                         OUTPUT - (standard output, one PNG sheet at most).\n"
     "Exit status: 0 done, 1 the stream cannot be read or the output written, 2 usage.\n";
 
 bool read_stream(const char* path, std::vector<uint8_t>& bytes) {
@@ -40,6 +45,10 @@ bool read_stream(const char* path, std::vector<uint8_t>& bytes) {
     }
 }
 
+void fail(const char* first, const char* second = "", const char* third = "") {
+    std::cerr << "rovat-render: " << first << second << third << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,22 +56,59 @@ int main(int argc, char** argv) {
         std::cout << usage;
         return 0;
     }
-    if (argc != 3) {
-        std::cerr << "rovat-render: expected STREAM and OUTPUT (see rovat-render --help)\n";
+    rovat::RenderFormat format = rovat::RenderFormat::none;
+    const char* operands[2];
+    int operand_count = 0;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (options && std::strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && std::strncmp(arg, "--format=", 9) == 0) {
+            const bool pdf = std::strcmp(arg + 9, "pdf") == 0, png = std::strcmp(arg + 9, "png") == 0;
+            if (!pdf && !png) {
+                fail(arg, ": the format is pdf or png");
+                return status_usage;
+            }
+            format = pdf ? rovat::RenderFormat::pdf : rovat::RenderFormat::png;
+        } else if (options && arg[0] == '-' && arg[1] != '\0') {
+            fail("unknown option ", arg, " (see rovat-render --help)");
+            return status_usage;
+        } else if (operand_count < 2) {
+            operands[operand_count++] = arg;
+        } else {
+            operand_count = 3;
+        }
+    }
+    if (operand_count != 2) {
+        fail("expected STREAM and OUTPUT (see rovat-render --help)");
         return status_usage;
     }
-    if (rovat::render_format(argv[2]) == rovat::RenderFormat::none) {
-        std::cerr << "rovat-render: " << argv[2] << ": the output name must end in .pdf or .png\n";
+    const char* output = operands[1];
+    const bool to_standard_output = std::strcmp(output, "-") == 0;
+    if (format == rovat::RenderFormat::none && !to_standard_output) format = rovat::render_format(output);
+    if (format == rovat::RenderFormat::none) {
+        fail(output, to_standard_output ? ": standard output needs --format=pdf or --format=png"
+                                        : ": the output name must end in .pdf or .png, or give --format");
+        return status_usage;
+    }
+    // A PDF or PNG shown on a terminal is noise, and may be taken for commands.
+    if (to_standard_output && ::isatty(1)) {
+        fail("standard output is a terminal; redirect it to a file or a pipe");
         return status_usage;
     }
     std::vector<uint8_t> bytes;
-    if (!read_stream(argv[1], bytes)) {
-        std::cerr << "rovat-render: cannot read " << argv[1] << "\n";
+    if (!read_stream(operands[0], bytes)) {
+        fail("cannot read ", operands[0]);
         return status_failed;
     }
     char error[512];
-    if (!rovat::render_print_stream(bytes.data(), bytes.size(), argv[2], error, sizeof error)) {
-        std::cerr << "rovat-render: " << error << "\n";
+    const bool rendered =
+        to_standard_output
+            ? rovat::render_print_stream_to(bytes.data(), bytes.size(), format, 1, error, sizeof error)
+            : rovat::render_print_stream(bytes.data(), bytes.size(), output, error, sizeof error, format);
+    if (!rendered) {
+        fail(error);
         return status_failed;
     }
     return 0;

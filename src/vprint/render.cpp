@@ -5,7 +5,10 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <string>
 
@@ -122,10 +125,32 @@ std::string failure(const std::string& path, cairo_status_t status) {
     return "cannot write " + path + ": " + cairo_status_to_string(status);
 }
 
-bool write_pdf(const Document& document, const std::string& path, std::string& error) {
+// Where a rendering goes: a named file, or an open descriptor (-1 for none).
+struct Sink {
+    std::string path;
+    int descriptor = -1;
+    std::string name() const { return descriptor >= 0 ? "standard output" : path; }
+};
+
+cairo_status_t write_to_descriptor(void* closure, const unsigned char* data, unsigned int length) {
+    const int descriptor = *static_cast<const int*>(closure);
+    while (length > 0) {
+        const ssize_t n = ::write(descriptor, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return CAIRO_STATUS_WRITE_ERROR;
+        data += n;
+        length -= static_cast<unsigned int>(n);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool write_pdf(const Document& document, Sink& sink, std::string& error) {
     const Page blank{vprint::geometry::letter_width, vprint::geometry::letter_height, {}, {}, {}};
     const Page& first = document.pages.empty() ? blank : document.pages.front();
-    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), first.width, first.height);
+    cairo_surface_t* surface =
+        sink.descriptor >= 0
+            ? cairo_pdf_surface_create_for_stream(write_to_descriptor, &sink.descriptor, first.width, first.height)
+            : cairo_pdf_surface_create(sink.path.c_str(), first.width, first.height);
     cairo_status_t status = cairo_surface_status(surface);
     if (status == CAIRO_STATUS_SUCCESS) {
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "rovat");
@@ -143,17 +168,19 @@ bool write_pdf(const Document& document, const std::string& path, std::string& e
         if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     }
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) error = failure(path, status);
+    if (status != CAIRO_STATUS_SUCCESS) error = failure(sink.name(), status);
     return status == CAIRO_STATUS_SUCCESS;
 }
 
 // Sheet n (from 1) of a PNG output: the named file, then NAME-2.png, ...
+// (NAME-2 for a name that does not end in .png).
 std::string png_name(const std::string& path, size_t n) {
     if (n == 1) return path;
-    return path.substr(0, path.size() - 4) + "-" + std::to_string(n) + path.substr(path.size() - 4);
+    const size_t stem = render_format(path.c_str()) == RenderFormat::png ? path.size() - 4 : path.size();
+    return path.substr(0, stem) + "-" + std::to_string(n) + path.substr(stem);
 }
 
-bool write_png(const Document& document, const std::string& path, std::string& error) {
+bool write_png(const Document& document, Sink& sink, std::string& error) {
     const Page blank{vprint::geometry::letter_width, vprint::geometry::letter_height, {}, {}, {}};
     const size_t pages = std::max<size_t>(1, document.pages.size());
     const double scale = png_dots_per_inch / 72;
@@ -170,8 +197,11 @@ bool write_png(const Document& document, const std::string& path, std::string& e
         draw_page(cr, document, page);
         cairo_status_t status = cairo_status(cr);
         cairo_destroy(cr);
-        const std::string name = png_name(path, n + 1);
-        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, name.c_str());
+        const std::string name = sink.descriptor >= 0 ? sink.name() : png_name(sink.path, n + 1);
+        if (status == CAIRO_STATUS_SUCCESS)
+            status = sink.descriptor >= 0
+                         ? cairo_surface_write_to_png_stream(surface, write_to_descriptor, &sink.descriptor)
+                         : cairo_surface_write_to_png(surface, name.c_str());
         cairo_surface_destroy(surface);
         if (status != CAIRO_STATUS_SUCCESS) {
             error = failure(name, status);
@@ -181,26 +211,41 @@ bool write_png(const Document& document, const std::string& path, std::string& e
     return true;
 }
 
-}  // namespace
-
-bool render_print_stream(const uint8_t* bytes, size_t count, const char* output_path, char* error,
-                         size_t error_size) {
-    const RenderFormat format = render_format(output_path);
+bool render(const uint8_t* bytes, size_t count, RenderFormat format, Sink& sink, char* error, size_t error_size) {
     if (format == RenderFormat::none) {
-        set_error(error, error_size, std::string(output_path ? output_path : "(none)") +
-                                         ": the output name must end in .pdf or .png");
+        set_error(error, error_size, sink.name() + ": the output name must end in .pdf or .png");
         return false;
     }
     const vprint::Document document = vprint::lay_out_print_stream(bytes, count);
+    if (format == RenderFormat::png && sink.descriptor >= 0 && document.pages.size() > 1) {
+        set_error(error, error_size,
+                  std::to_string(document.pages.size()) + " sheets printed; " + sink.name() + " takes one PNG image");
+        return false;
+    }
     std::string reason;
-    const bool ok = format == RenderFormat::pdf ? write_pdf(document, output_path, reason)
-                                                : write_png(document, output_path, reason);
+    const bool ok =
+        format == RenderFormat::pdf ? write_pdf(document, sink, reason) : write_png(document, sink, reason);
     // Nothing of cairo's or fontconfig's font caches outlives a print: a
     // print is rare, and the process stays as clean as before it.
     cairo_debug_reset_static_data();
     FcFini();
     if (!ok) set_error(error, error_size, reason);
     return ok;
+}
+
+}  // namespace
+
+bool render_print_stream(const uint8_t* bytes, size_t count, const char* output_path, char* error, size_t error_size,
+                         RenderFormat format) {
+    Sink sink{output_path != nullptr ? output_path : "(none)"};
+    return render(bytes, count, format != RenderFormat::none ? format : render_format(output_path), sink, error,
+                  error_size);
+}
+
+bool render_print_stream_to(const uint8_t* bytes, size_t count, RenderFormat format, int descriptor, char* error,
+                            size_t error_size) {
+    Sink sink{{}, descriptor};
+    return render(bytes, count, format, sink, error, error_size);
 }
 
 }  // namespace rovat
