@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "support/headless_platform.h"
 #include "report/digits.h"
+#include "forms/totals_display.h"
 #include "report/totals.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/report_file.h"
 #include "report/record.h"
 #include "support.h"
 

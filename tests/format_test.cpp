@@ -7,6 +7,7 @@
 
 #include "app/program.h"
 #include "support/headless_platform.h"
+#include "forms/pages.h"
 #include "report/format.h"
 
 namespace rovat {

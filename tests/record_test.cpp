@@ -1,6 +1,7 @@
 // The report record: a cleared report, and report files of any length.
 #include <gtest/gtest.h>
 
+#include "app/report_file.h"
 #include "support/headless_program.h"
 
 #include <sys/stat.h>

@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "support/headless_platform.h"
+#include "forms/totals_display.h"
 #include "report/totals.h"
 #include "support/alloc_counter.h"
 
@@ -277,11 +278,10 @@ TEST_F(TotalsDisplay, NothingOnPageThreeOrBeforeAnyPage) {
 }
 
 TEST_F(TotalsDisplay, EightDigitTotalsShowTheirSevenLowDigits) {
-    program.state.current_page = 2;
     compute_totals(program.record, program.totals);
     std::memcpy(program.totals.at(total::total_expenses), "12345678", 8);
     std::memcpy(program.totals.at(total::balance_due_company), "90000001", 8);
-    show_totals(program);
+    show_totals(program.screen, program.totals, 2, program.state.day_window);
     const ExpectedCell cells[] = {{15, 70, "23456.78"}, {21, 70, "     .01"}};
     for (const auto& c : cells)
         for (int i = 0; i < 8; ++i) EXPECT_EQ(program.screen.cell(c.row, c.column + i).character, c.text[i]);

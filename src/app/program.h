@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/config_record.h"
+#include "core/config_record.h"
 #include "app/state.h"
 #include "platform/platform.h"
 #include "report/record.h"

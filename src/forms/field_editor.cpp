@@ -11,6 +11,7 @@
 #include "menus/menu.h"
 #include "report/days.h"
 #include "report/digits.h"
+#include "forms/totals_display.h"
 #include "report/totals.h"
 #include "screen/prompts.h"
 

@@ -4,6 +4,7 @@
 #include "forms/pages.h"
 #include "report/days.h"
 #include "report/format.h"
+#include "forms/totals_display.h"
 #include "report/totals.h"
 
 namespace rovat {

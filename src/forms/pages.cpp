@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/program.h"
+#include "report/format.h"
 
 namespace rovat {
 
@@ -34,6 +35,16 @@ bool status_key_at(int page, int column, Key& key) {
         }
     }
     return false;
+}
+
+void show_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals) {
+    uint8_t text[widest_amount_text];
+    screen.put_text(text, row, column, format_amount(digits, n, decimals, text));
+}
+
+void show_signed_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals) {
+    uint8_t text[widest_amount_text];
+    screen.put_text(text, row, column, format_signed_amount(digits, n, decimals, text));
 }
 
 const uint8_t* page_image(int page) {

@@ -7,6 +7,7 @@
 namespace rovat {
 
 struct Program;
+class Screen;
 
 inline constexpr char menu_bar_text[81] =
     " ROVAT x.xx   Files  Options  Print  Quit                        Help           ";
@@ -20,6 +21,10 @@ const uint8_t* page_image(int page);
 bool status_key_at(int page, int column, Key& key);
 // Clears the screen and draws the menu bar and the page image; no values.
 void draw_page_frame(Program& program, int page);
+// A digit string's display text at a cell, characters only: every cell keeps
+// the attribute its page gave it.
+void show_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals);
+void show_signed_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals);
 // Sets current_page, writes every stored value of the page for the day
 // window, then recalculates and shows the totals.
 void show_page_data(Program& program, int page);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/program.h"
+#include "app/report_file.h"
 #include "report/record.h"
 #include "screen/prompts.h"
 

@@ -1,18 +1,11 @@
-// Display text of digit strings. Only characters are produced: the screen
-// writers use put_text, so every cell keeps the attribute its page gave it.
+// Display text of digit strings.
 #include "report/format.h"
 
 #include <cstring>
 
 #include "report/digits.h"
-#include "screen/video.h"
 
 namespace rovat {
-
-namespace {
-// No digit string of the program is wider than the totals' working space.
-constexpr int widest_amount = 32;
-}  // namespace
 
 int format_amount(const uint8_t* digits, int n, int decimals, uint8_t* dest) {
     const int integer_digits = n - decimals;
@@ -35,16 +28,6 @@ int format_signed_amount(const uint8_t* digits, int n, int decimals, uint8_t* de
     int count = format_amount(magnitude, n, decimals, dest);
     dest[count] = '-';
     return count + 1;
-}
-
-void show_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals) {
-    uint8_t text[widest_amount + 2];
-    screen.put_text(text, row, column, format_amount(digits, n, decimals, text));
-}
-
-void show_signed_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals) {
-    uint8_t text[widest_amount + 2];
-    screen.put_text(text, row, column, format_signed_amount(digits, n, decimals, text));
 }
 
 void format_picture(uint8_t* picture, const uint8_t* digits) {

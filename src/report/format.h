@@ -6,14 +6,15 @@
 
 namespace rovat {
 
-class Screen;
+// No digit string of the program is wider than the totals' working space;
+// its text adds a point and a sign.
+inline constexpr int widest_amount = 32;
+inline constexpr int widest_amount_text = widest_amount + 2;
 
 // n or n + 1 characters (the point when decimals > 0); returns the count.
 int format_amount(const uint8_t* digits, int n, int decimals, uint8_t* dest);
 // As format_amount, plus '-' when the first digit is '9'; returns the count.
 int format_signed_amount(const uint8_t* digits, int n, int decimals, uint8_t* dest);
-void show_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals);
-void show_signed_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals);
 
 // "  /  /  E": two digit slots, '/', two, '/', two, the end mark.
 inline constexpr char date_picture[10] = "  /  /  E";

@@ -96,10 +96,4 @@ void clear_report(ReportRecord& record, ReportTotals& totals);
 // is used only up to 1681 bytes.
 void load_report_image(ReportRecord& record, const uint8_t* image, long size);
 
-// Report files in the current directory. read_report_file is false when the
-// file cannot be opened (the record is then unchanged); write_report_file is
-// false when the file could not be written whole (an existing file survives).
-bool read_report_file(ReportRecord& record, const char* name);
-bool write_report_file(const ReportRecord& record, const char* name);
-
 }  // namespace rovat

@@ -1,14 +1,10 @@
-// All computed values, rebuilt from the record in full after every entry,
-// and their cells on pages 1 and 2.
+// All computed values, rebuilt from the record in full after every entry.
 #include "report/totals.h"
 
 #include <cstring>
-#include <iterator>
+#include <initializer_list>
 
-#include "app/program.h"
-#include "report/days.h"
 #include "report/digits.h"
-#include "report/format.h"
 
 namespace rovat {
 
@@ -130,74 +126,6 @@ void compute_totals(const ReportRecord& record, ReportTotals& totals) {
         subtract_totals(totals, advances, totals.at(total::total_expenses), totals.at(total::balance_due_company));
         std::memset(employee, '0', total_digits);
     }
-}
-
-namespace {
-
-// One computed cell: an 8-digit total shows its seven low digits.
-struct TotalCell {
-    Slice value;
-    int index;
-    int row;
-    int column;
-};
-
-void show_total_cells(Program& program, const TotalCell* cells, int count) {
-    for (int i = 0; i < count; ++i) {
-        const TotalCell& c = cells[i];
-        const uint8_t* digits = program.totals.at(c.value, c.index);
-        if (c.value.length == total_digits)
-            show_amount(program.screen, c.row, c.column, digits + 1, total_digits - 1, 2);
-        else
-            show_amount(program.screen, c.row, c.column, digits, c.value.length, c.value.decimals);
-    }
-}
-
-constexpr TotalCell page1_weekly[] = {
-    {total::total_miles, 0, 11, 73},  {total::mileage_total, 0, 12, 70}, {total::line_totals, 0, 14, 70},
-    {total::line_totals, 1, 15, 70},  {total::line_totals, 2, 16, 70},   {total::line_totals, 3, 17, 70},
-    {total::line_totals, 4, 19, 70},  {total::line_totals, 5, 20, 70},   {total::line_totals, 6, 21, 70},
-    {total::line_totals, 7, 22, 70},
-};
-
-constexpr TotalCell page2_weekly[] = {
-    {total::line_totals, 8, 5, 70},          {total::line_totals, 9, 7, 70},
-    {total::line_totals, 10, 9, 70},         {total::line_totals, 11, 11, 70},
-    {total::line_totals, 12, 12, 70},        {total::line_totals, 13, 13, 70},
-    {total::total_expenses, 0, 15, 70},      {total::total_advances, 0, 19, 70},
-    {total::balance_due_company, 0, 21, 70}, {total::balance_due_employee, 0, 22, 70},
-};
-
-constexpr int visible_slots = 5;
-
-// The five day cells of one row, slot s showing day w + s.
-void show_day_cells(Program& program, Slice value, int row, int base_column) {
-    const int first = first_visible_day(program.state.day_window);
-    TotalCell cells[visible_slots];
-    for (int s = 0; s < visible_slots; ++s) cells[s] = {value, first + s, row, slot_column(base_column, s)};
-    show_total_cells(program, cells, visible_slots);
-}
-
-}  // namespace
-
-void show_totals(Program& program) {
-    switch (program.state.current_page) {
-        case 1:
-            show_total_cells(program, page1_weekly, static_cast<int>(std::size(page1_weekly)));
-            show_day_cells(program, total::mileage_amount, 12, 16);
-            break;
-        case 2:
-            show_total_cells(program, page2_weekly, static_cast<int>(std::size(page2_weekly)));
-            show_day_cells(program, total::daily_totals, 15, 15);
-            break;
-        default:
-            break;
-    }
-}
-
-void recalculate_totals(Program& program) {
-    compute_totals(program.record, program.totals);
-    show_totals(program);
 }
 
 }  // namespace rovat

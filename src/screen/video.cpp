@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/config_record.h"
+#include "core/config_record.h"
 
 namespace rovat {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/config_record.h"
+#include "core/config_record.h"
 
 namespace rovat::test {
 
