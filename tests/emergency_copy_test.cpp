@@ -317,8 +317,7 @@ TEST_P(EmergencyCopyInAPty, WritesTheTypedValuesUnderAFreeName) {
         case Ending::terminal_lost: pty.hang_up(); break;
         case Ending::quit:
             pty.send("x");  // closes the help
-            pty.send("\x1b");
-            pty.settle();  // the lone Escape has opened the menu bar
+            ASSERT_TRUE(pty.press("\x1b", "Files"));  // the lone Escape has opened the menu bar
             pty.send("qQ");
             break;
     }

@@ -196,26 +196,20 @@ TEST_F(RealTerminal, SaveUnderAFileSizeLimitFailsAndKeepsTheOldFile) {
     };
     PtySession p(options);
     ASSERT_TRUE(p.started());
-    ASSERT_TRUE(p.wait_for("Files")) << p.output();
-    p.send("FN");
-    p.settle();
-    p.send("\x1b");
-    p.settle();
-    p.mark();
-    p.send("FS");
-    ASSERT_TRUE(p.wait_for("Enter Filename to save:")) << p.since_mark();
+    ASSERT_TRUE(p.wait_for("F10-Next Page")) << p.output();  // the start-up screen drawn
+    ASSERT_TRUE(p.press("FN", "MON/00")) << p.since_mark();
+    ASSERT_TRUE(p.press("\x1b", "Files")) << p.since_mark();  // alone: ESC with the next key would be Alt+key
+    ASSERT_TRUE(p.press("FS", "Enter Filename to save:")) << p.since_mark();
     p.mark();
     p.send("REP\r");
     EXPECT_TRUE(p.wait_for("File Not Saved--Press ENTER")) << p.since_mark();
     EXPECT_EQ(kill(p.pid(), 0), 0) << "the program ended, status " << p.wait_exit(0ms);
     EXPECT_EQ(test::read_file(dir.file("REP")), old_report);
     EXPECT_EQ(visible_files(dir.path()), "REP rovat.cfg ");
-    p.send("\r");
-    p.settle();
-    p.send("\x1b");
-    p.settle();
-    p.send("\x1b");
-    p.settle();
+    // Back to the Files menu on Save, its pull-down closed over the day headers, the menu bar.
+    ASSERT_TRUE(p.press("\r", "Save       ")) << p.since_mark();
+    ASSERT_TRUE(p.press("\x1b", "MON/00")) << p.since_mark();
+    ASSERT_TRUE(p.press("\x1b", "Files")) << p.since_mark();
     p.send("Q\r");
     EXPECT_EQ(p.wait_exit(), 0);
 }
@@ -224,8 +218,7 @@ TEST_F(RealTerminal, AClosedTerminalEndsTheProgramWithinASecondWithoutSpinning) 
     PtySession::Options options;
     options.directory = dir.path();
     PtySession p(options);
-    ASSERT_TRUE(p.wait_for("Files")) << p.output();
-    p.settle();
+    ASSERT_TRUE(p.wait_for("F10-Next Page")) << p.output();  // the start-up screen drawn: waiting for a key
     p.hang_up();
     const int status = p.wait_exit(1s);
     EXPECT_NE(status, -1) << "still running a second after the terminal closed";

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/headless_program.h"
+#include "support/page_screens.h"
 #include "support/pty_session.h"
 #include "support/tmux.h"
 
@@ -21,11 +23,11 @@ std::string repeated(const std::string& key, int times) {
     return keys;
 }
 
-// A new report with the cursor in Monday's hotel amount.
+// A new report with the cursor in Monday's hotel amount. The bytes measured
+// next must start after the Tabs' screen, so that one is waited out.
 void open_new_report_at_an_amount(PtySession& p) {
-    p.settle();
-    p.send("FN");
-    p.settle();
+    ASSERT_TRUE(p.wait_for("F10-Next Page")) << p.output();
+    ASSERT_TRUE(p.press("FN", "MON/00")) << p.since_mark();
     p.send(repeated(tab, 25));
     p.settle();
 }
@@ -78,18 +80,32 @@ TEST(TerminalOutput, KeysTypedAheadLeaveTheScreenOfKeysTypedOneByOne) {
     Tmux ahead, slow;
     ASSERT_TRUE(ahead.start({ROVAT_BINARY}, ahead_dir.path()));
     ASSERT_TRUE(slow.start({ROVAT_BINARY}, slow_dir.path()));
-    const auto settled = [](const TermScreen&) { return true; };
+    // Each key's screen is recognised by where it leaves the cursor (column, row).
+    const auto cursor_at = [](Tmux& t, int x, int y) {
+        return [&t, x, y](const TermScreen&) {
+            const PaneState s = t.state();
+            return s.cursor_x == x && s.cursor_y == y;
+        };
+    };
+    const struct {
+        const char* key;
+        int x, y;
+    } steps[] = {{"Tab", 49, 3},  {"Tab", 70, 3},  {"Tab", 19, 4},  {"Down", 20, 6},   {"Down", 15, 8}, {"Down", 15, 9},
+                 {"Down", 18, 11}, {"Down", 16, 14}, {"Down", 16, 15}, {"Right", 17, 15}, {"F10", 16, 5}};
     for (Tmux* t : {&ahead, &slow}) {
         ASSERT_TRUE(t->wait_for_text("ROVAT 1.2"));
         t->send_text("FN");
-        ASSERT_TRUE(t->wait_for(settled));
+        ASSERT_TRUE(t->wait_for(editing_page));
+        ASSERT_TRUE(t->wait_for(cursor_at(*t, 8, 3)));  // the name field
     }
-    ahead.send({"Tab", "Tab", "Tab", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "F10"});
-    for (const char* key : {"Tab", "Tab", "Tab", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "F10"}) {
-        slow.send({key});
-        ASSERT_TRUE(slow.wait_for(settled));
+    std::vector<std::string> keys;
+    for (const auto& step : steps) keys.emplace_back(step.key);
+    ahead.send(keys);
+    for (const auto& step : steps) {
+        slow.send({step.key});
+        ASSERT_TRUE(slow.wait_for(cursor_at(slow, step.x, step.y))) << step.key;
     }
-    ASSERT_TRUE(ahead.wait_for(settled));
+    ASSERT_TRUE(ahead.wait_for(cursor_at(ahead, 16, 5)));  // page 2's first field
     const TermScreen a = ahead.screen(), s = slow.screen();
     EXPECT_EQ(a.dump(), s.dump());
     EXPECT_EQ(ahead.state().cursor_x, slow.state().cursor_x);

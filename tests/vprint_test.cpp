@@ -483,16 +483,13 @@ TEST(VirtualPrinter, TheProgramFindsTheRendererBesideItself) {
     const std::string pdf = dir.file("out.pdf");
     test::PtySession p({dir.path(), {"ROVAT_PRINTER=" + pdf, "PATH=/usr/bin:/bin"}, [] { ::unsetenv("ROVAT_RENDER"); }, {}});
     ASSERT_TRUE(p.started());
-    p.settle();
-    p.send("FN");
-    p.settle();
-    p.send("\x1b");  // alone: ESC with the next key would be Alt+key
-    p.settle();
-    p.send("PP");
-    ASSERT_TRUE(p.wait_for("ENTER when ready"));
-    p.mark();
-    p.send("\r");
-    p.settle(std::chrono::milliseconds(500));
+    ASSERT_TRUE(p.wait_for("F10-Next Page")) << p.output();
+    ASSERT_TRUE(p.press("FN", "MON/00")) << p.since_mark();
+    ASSERT_TRUE(p.press("\x1b", "Files")) << p.since_mark();  // alone: ESC with the next key would be Alt+key
+    ASSERT_TRUE(p.press("PP", "ENTER when ready")) << p.since_mark();
+    // Enter prints; F1 after it shows the name field's help only once the
+    // printing is over and no message box took the key.
+    ASSERT_TRUE(p.press("\r\x1bOP", "Employee Name", std::chrono::seconds(20))) << p.since_mark();
     EXPECT_EQ(test::read_file(pdf).substr(0, 5), "%PDF-");
     EXPECT_EQ(p.since_mark().find("Printer Not Ready"), std::string::npos);
 }

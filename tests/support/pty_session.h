@@ -29,8 +29,18 @@ public:
     // Reads until text has appeared in the output since the last mark
     // (true), or the timeout passed or the program ended (false).
     bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    // Reads until the output has been quiet for quiet (after at least some
-    // output since the last mark, when any_output).
+    // Sends keys and waits for text in what the program writes after them:
+    // a step whose result is known, such as "MON/00" for New (the day
+    // headers appear) or "Files" for a lone Escape (the title highlighted).
+    bool press(const std::string& keys, const std::string& text,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        mark();
+        send(keys);
+        return wait_for(text, timeout);
+    }
+    // Reads until the output has been quiet for quiet: only for measuring
+    // everything a key makes the program write, where an absence is the
+    // point; to wait for a screen, wait_for or press what it shows.
     void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
     // Forgets what was read so far for wait_for.
     void mark() { mark_ = output_.size(); }
