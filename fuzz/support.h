@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "session/session.h"
 #include "support/headless_platform.h"
 
 namespace rovat::fuzz {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "session/session.h"
 #include "cli/batch_print.h"
 #include "cli/export.h"
 #include "cli/report_files.h"

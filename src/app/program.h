@@ -52,16 +52,4 @@ inline bool report_changed(const Program& program) {
     return std::memcmp(program.record.bytes, program.saved_record.bytes, report_record_size) != 0;
 }
 
-// A report read before the program starts, and the name it was read by.
-struct OpenedReport {
-    const ReportRecord& record;
-    const char* name;
-};
-
-// The whole program on the given platform; returns the exit status. With a
-// report it begins as after an Open of it.
-int run_application(Platform& platform, const OpenedReport* opened = nullptr);
-// The same on a Program the caller owns (tests look at it afterwards).
-int run_program(Program& program);
-
 }  // namespace rovat

@@ -3,10 +3,29 @@
 #pragma once
 #include <cstdint>
 
-#include "forms/field_editor.h"
 #include "report/record.h"
 
 namespace rovat {
+
+struct Program;
+
+// Links are positions in the same page's field table.
+struct FieldDescriptor {
+    uint16_t record_offset;
+    uint8_t length;
+    uint8_t decimals;
+    uint8_t column;
+    uint8_t row;
+    uint8_t next_field;
+    uint8_t previous_field;
+    uint8_t help_id;
+    char kind;  // 'a' text, 'n' numeric
+    uint8_t up_field;
+    uint8_t down_field;
+    uint8_t shift_left_field;
+    uint8_t shift_right_field;
+    uint8_t own_field;
+};
 
 struct PageField {
     Slice slice;          // the record field; element picks the array entry
@@ -44,9 +63,6 @@ void show_field_value(Program& program, const FieldDescriptor& field);
 // loses a sign cell left by an earlier negative display).
 void show_entered_number(Program& program, const FieldDescriptor& field);
 
-// The page editor every page table runs under: returns the page command
-// that ended it, or none after the last field.
-PageCommand edit_page(Program& program, const PageTable& table);
 
 namespace table_build {
 // One position, or five day positions from base, columns 11 apart.

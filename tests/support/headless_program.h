@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "session/session.h"
 #include "support/headless_platform.h"
 #include "support/screen_picture.h"
 

@@ -1,28 +1,13 @@
-// The one field editor every form field is typed into.
+// The one field editor every form field is typed into, and the page editor
+// that walks a page's field table with it.
 #pragma once
 #include <cstdint>
+
+#include "forms/page_table.h"
 
 namespace rovat {
 
 struct Program;
-
-// Links are positions in the same page's field table.
-struct FieldDescriptor {
-    uint16_t record_offset;
-    uint8_t length;
-    uint8_t decimals;
-    uint8_t column;
-    uint8_t row;
-    uint8_t next_field;
-    uint8_t previous_field;
-    uint8_t help_id;
-    char kind;  // 'a' text, 'n' numeric
-    uint8_t up_field;
-    uint8_t down_field;
-    uint8_t shift_left_field;
-    uint8_t shift_right_field;
-    uint8_t own_field;
-};
 
 // What ends a page's editing besides its last field: F9 or F10, or what
 // the menu opened from a field leaves to do.
@@ -36,5 +21,9 @@ struct FieldResult {
 };
 
 FieldResult edit_field(Program& program, const FieldDescriptor& field);
+
+// The page editor every page table runs under: returns the page command
+// that ended it, or none after the last field.
+PageCommand edit_page(Program& program, const PageTable& table);
 
 }  // namespace rovat

@@ -1,6 +1,6 @@
 // The one field editor: a fresh entry line over the field, stored only on
 // Enter; the keys that act beyond the field are dispatched from here.
-#include "forms/field_editor.h"
+#include "session/field_editor.h"
 
 #include <cstring>
 

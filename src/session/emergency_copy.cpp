@@ -1,4 +1,4 @@
-#include "app/emergency_copy.h"
+#include "session/emergency_copy.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,14 +1,15 @@
 #include <memory>
 
 #include "app/config.h"
-#include "app/emergency_copy.h"
 #include "app/program.h"
-#include "forms/field_editor.h"
 #include "forms/page_table.h"
 #include "forms/pages.h"
 #include "menus/file_commands.h"
 #include "menus/menu.h"
 #include "platform/files.h"
+#include "session/emergency_copy.h"
+#include "session/field_editor.h"
+#include "session/session.h"
 
 namespace rovat {
 

@@ -1,0 +1,20 @@
+// A run of the program: start-up, the first menu, the page cycle, exit.
+#pragma once
+
+#include "app/program.h"
+
+namespace rovat {
+
+// A report read before the program starts, and the name it was read by.
+struct OpenedReport {
+    const ReportRecord& record;
+    const char* name;
+};
+
+// The whole program on the given platform; returns the exit status. With a
+// report it begins as after an Open of it.
+int run_application(Platform& platform, const OpenedReport* opened = nullptr);
+// The same on a Program the caller owns (tests look at it afterwards).
+int run_program(Program& program);
+
+}  // namespace rovat
