@@ -9,7 +9,12 @@ cells that changed on a model of the terminal, and bytes per changed cell;
 then the peak RSS of each program. Prints one table with rovat/peer ratios
 and the targets met or missed.
 
-Usage: keystroke_cost.py ROVAT_BINARY [--rounds N] [--json FILE]
+Then how often each program wakes while nobody types (its voluntary
+context switches over 10 idle seconds), and, for rovat, the keys per
+second of a paste (1 MB typed ahead in one go) into a text field and into
+an amount field.
+
+Usage: keystroke_cost.py ROVAT_BINARY [--rounds N] [--idle-seconds N] [--paste-bytes N] [--json FILE]
 """
 import argparse
 import fcntl
@@ -228,6 +233,79 @@ def run_program(name, argv, script, prepare=None):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+def voluntary_switches(pid):
+    with open('/proc/%d/status' % pid) as f:
+        for line in f:
+            if line.startswith('voluntary_ctxt_switches:'):
+                return int(line.split()[1])
+    return None
+
+
+def idle_wakeups(name, argv, seconds, prepare=None):
+    """The program's voluntary context switches over seconds with no key,
+    once its start-up screen has settled."""
+    scratch = tempfile.mkdtemp(prefix='rovat-bench-')
+    try:
+        if prepare:
+            prepare(scratch)
+        session = Session(argv, scratch, {'ESCDELAY': '50'} if name == 'rovat' else None)
+        session.step([])
+        before = voluntary_switches(session.pid)
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            # Whatever it writes is read, so that it never waits for the terminal.
+            r, _, _ = select.select([session.fd], [], [], end - time.monotonic())
+            if r:
+                try:
+                    os.read(session.fd, 65536)
+                except OSError:
+                    break
+        after = voluntary_switches(session.pid)
+        os.kill(session.pid, signal.SIGTERM)
+        session.wait_exit()
+        session.close()
+        return after - before if before is not None and after is not None else None
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def paste_rate(argv, field_keys, filler, size):
+    """Keys per second for size bytes of filler pasted into the field that
+    field_keys lead to after New: from the first byte written to the help
+    box that an F1 sent after the paste opens."""
+    scratch = tempfile.mkdtemp(prefix='rovat-bench-')
+    try:
+        session = Session(argv, scratch, {'ESCDELAY': '50'})
+        session.step([])
+        session.step(['F', 'N'] + field_keys)
+        paste = (filler * (size // len(filler) + 1))[:size].encode('ascii') + keys('f1', False).encode('ascii')
+        seen = b''
+        done = 0
+        t0 = time.monotonic()
+        while time.monotonic() - t0 < 3600:
+            r, w, _ = select.select([session.fd], [session.fd] if done < len(paste) else [], [], 1.0)
+            if w:
+                done += os.write(session.fd, paste[done:done + 4096])
+            if r:
+                try:
+                    data = os.read(session.fd, 65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                # The help box appears only once the F1 is read.
+                seen = (seen + data)[-4096:]
+                if done == len(paste) and b'ENTER to return' in seen:
+                    break
+        elapsed = time.monotonic() - t0
+        session.step(['enter', 'esc', 'Q', 'enter'])
+        session.wait_exit()
+        session.close()
+        return size / elapsed
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 def median_rows(runs):
     """Per step, the median of each figure over the rounds."""
     out = []
@@ -244,6 +322,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('rovat')
     parser.add_argument('--rounds', type=int, default=5)
+    parser.add_argument('--idle-seconds', type=float, default=10)
+    parser.add_argument('--paste-bytes', type=int, default=1 << 20)
     parser.add_argument('--json')
     args = parser.parse_args()
 
@@ -271,6 +351,19 @@ def main():
     results = {name: (median_rows(runs[name]), sorted(peaks[name])[len(peaks[name]) // 2]) for name in runs}
 
     report(results)
+    if args.idle_seconds > 0:
+        print()
+        wakeups = ['%s %s' % (name, idle_wakeups(name, argv, args.idle_seconds, prep))
+                   for name, argv, _, prep in programs]
+        print('idle wake-ups (voluntary context switches in %g s without a key): %s'
+              % (args.idle_seconds, ', '.join(wakeups)))
+    if args.paste_bytes > 0:
+        print()
+        argv = [os.path.abspath(args.rovat)]
+        for label, field_keys, filler in (('text field (Name)', [], 'abcdefghij'),
+                                          ('amount field (Monday hotel)', ['tab'] * 25, '1234567890')):
+            rate = paste_rate(argv, field_keys, filler, args.paste_bytes)
+            print('paste of %d bytes into the %s: %.0f keys/s' % (args.paste_bytes, label, rate))
     if args.json:
         with open(args.json, 'w') as f:
             json.dump({n: {'steps': [{k: v for k, v in r.items() if k != 'data'} for r in rows], 'rss_kb': rss}

@@ -1,69 +1,99 @@
-// The key decoder under any inputs and timings, against a model of the ESC
-// decision written here: ESC followed within the delay by a digit is
-// Alt-digit (F1..F10), by Tab is Shift-Tab; anything else leaves ESC alone
-// and the other input counts on its own.
+// The key decoder under byte streams built from pieces whose keys are known:
+// characters (ASCII and UTF-8), registered sequences split anywhere within
+// the delay, Alt-digit and ESC Tab, a lone Escape that the delay decides,
+// control sequences nobody registered, and bytes that are no UTF-8 between
+// them. Each piece must give exactly its keys, leave nothing undecided, and
+// only the bad bytes may count as dropped.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/terminal_keys.h"
 
 namespace {
 
 using rovat::Key;
+using rovat::term::KeyDecoder;
 using rovat::term::TermInput;
 
-struct Model {
-    int delay = 0;
-    bool pending = false;
+struct Input {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t take() { return at < size ? data[at++] : 0; }
+    bool more() const { return at < size; }
+};
+
+struct Check {
+    KeyDecoder& decoder;
+    int delay;
+    int piece = 0;
     Key expected[8] = {};
     int count = 0;
-    void push(Key k) { expected[count++] = k; }
 
-    void feed(TermInput in, int elapsed) {
-        if (pending) {
-            pending = false;
-            const bool within = elapsed < delay && !in.function_key;
-            if (within && in.code >= '0' && in.code <= '9') {
-                push(Key{0, static_cast<uint8_t>(in.code == '0' ? rovat::scan::f10 : rovat::scan::f1 + in.code - '1')});
-                return;
-            }
-            if (within && in.code == 9) {
-                push(Key{0, rovat::scan::tab});
-                return;
-            }
-            push(Key{27, rovat::scan::escape});
-        }
-        if (!in.function_key && in.code == 27) {
-            pending = true;
-            return;
-        }
-        Key own{};
-        if (rovat::term::to_bios_key(in, own)) push(own);
+    [[noreturn]] void mismatch(const char* what) const {
+        std::fprintf(stderr, "key decoder differs at piece %d: %s\n", piece, what);
+        std::abort();
     }
-    void idle(int elapsed) {
-        if (pending && elapsed >= delay) {
-            pending = false;
-            push(Key{27, rovat::scan::escape});
+    void expect(Key k) { expected[count++] = k; }
+    void expect_input(TermInput in) {
+        Key k{};
+        if (rovat::term::to_bios_key(in, k)) expect(k);
+    }
+    // Feeds bytes, the first elapsed after the last, the rest split into
+    // reads that arrive within the delay.
+    void feed(Input& in, const uint8_t* bytes, size_t length, int elapsed) {
+        for (size_t i = 0; i < length; ++i) {
+            const int gap = i == 0 ? elapsed : (in.take() & 1 ? in.take() % delay : 0);
+            decoder.feed(bytes[i], gap);
+            drain();
         }
+    }
+    Key got[64] = {};
+    int got_count = 0;
+    void drain() {
+        Key k{};
+        while (decoder.next(k)) {
+            if (got_count == 64) mismatch("too many keys");
+            got[got_count++] = k;
+        }
+    }
+    void finish(bool dropped, bool pending) {
+        drain();
+        if (decoder.escape_pending() != pending) mismatch("escape pending");
+        if (decoder.take_dropped() != dropped) mismatch("dropped");
+        if (got_count != count) mismatch("another number of keys");
+        for (int k = 0; k < count; ++k) {
+            if (got[k].character != expected[k].character || got[k].scan != expected[k].scan) mismatch("another key");
+        }
+        count = got_count = 0;
+        ++piece;
     }
 };
 
-TermInput input_for(uint8_t kind, uint8_t value, uint8_t high) {
-    if (kind & 1) return TermInput{true, 0x101u + (static_cast<uint32_t>(high) << 8 | value) % 0x200u};
-    static constexpr uint32_t interesting[] = {27, 9, 13, 10, 8, 127, 0, 3, 0xA0, 0x2500, 0x1F600, 0x110000};
-    switch ((kind >> 1) & 3) {
-        case 0: return TermInput{false, static_cast<uint32_t>('0' + value % 10)};
-        case 1: return TermInput{false, interesting[value % (sizeof interesting / sizeof interesting[0])]};
-        case 2: return TermInput{false, value};
-        default: return TermInput{false, static_cast<uint32_t>(high) << 8 | value};
+size_t encode(uint32_t c, uint8_t* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<uint8_t>(c);
+        return 1;
     }
-}
-
-[[noreturn]] void mismatch(int step, const char* what) {
-    std::fprintf(stderr, "key decoder differs from the model at input %d: %s\n", step, what);
-    std::abort();
+    if (c < 0x800) {
+        out[0] = static_cast<uint8_t>(0xC0 | c >> 6);
+        out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<uint8_t>(0xE0 | c >> 12);
+        out[1] = static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F));
+        out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<uint8_t>(0xF0 | c >> 18);
+    out[1] = static_cast<uint8_t>(0x80 | (c >> 12 & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F));
+    out[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    return 4;
 }
 
 }  // namespace
@@ -71,31 +101,96 @@ TermInput input_for(uint8_t kind, uint8_t value, uint8_t high) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const int delay = 1 + data[0] % 200;
-    rovat::term::KeyDecoder decoder(delay);
-    Model model;
-    model.delay = delay;
-    int step = 0;
-    for (size_t i = 1; i + 4 <= size; i += 4, ++step) {
-        const uint8_t kind = data[i], value = data[i + 1], high = data[i + 2];
-        const int elapsed = data[i + 3] < 128 ? data[i + 3] % (2 * delay + 1) : data[i + 3];
-        if ((kind & 0xC0) == 0xC0) {
-            decoder.idle(elapsed);
-            model.idle(elapsed);
-        } else {
-            const TermInput in = input_for(kind, value, high);
-            decoder.feed(in, elapsed);
-            model.feed(in, elapsed);
+    KeyDecoder decoder(delay);
+    for (int i = 0; i < rovat::term::extra_sequence_count; ++i)
+        decoder.add_sequence(rovat::term::extra_sequences[i].bytes, rovat::term::extra_sequences[i].key_code);
+    Check check{decoder, delay};
+    Input in{data + 1, size - 1};
+    while (in.more()) {
+        const uint8_t kind = in.take() % 8, a = in.take(), b = in.take();
+        // Between pieces any time may pass.
+        const int elapsed = in.take() % (3 * delay);
+        uint8_t bytes[40];
+        size_t length = 0;
+        bool dropped = false;
+        switch (kind) {
+            case 0: {  // an ASCII character, ESC aside
+                const uint8_t c = a % 0x80 == 27 ? 'e' : a % 0x80;
+                bytes[length++] = c;
+                check.expect_input(TermInput{false, c});
+                break;
+            }
+            case 1: {  // a valid character beyond ASCII, no surrogate
+                uint32_t c = 0x80 + ((static_cast<uint32_t>(a) << 8 | b) * 17u) % (0x110000 - 0x80);
+                if (c >= 0xD800 && c <= 0xDFFF) c += 0x800;
+                length = encode(c, bytes);
+                check.expect_input(TermInput{false, c});
+                break;
+            }
+            case 2: {  // a registered sequence
+                const auto& s = rovat::term::extra_sequences[a % rovat::term::extra_sequence_count];
+                length = std::strlen(s.bytes);
+                std::memcpy(bytes, s.bytes, length);
+                check.expect_input(TermInput{true, static_cast<uint32_t>(s.key_code)});
+                break;
+            }
+            case 3:  // Alt-digit or ESC Tab
+                bytes[length++] = 27;
+                if (a % 11 == 10) {
+                    bytes[length++] = 9;
+                    check.expect(Key{0, rovat::scan::tab});
+                } else {
+                    const int digit = a % 10;
+                    bytes[length++] = static_cast<uint8_t>('0' + digit);
+                    check.expect(Key{0, static_cast<uint8_t>(digit == 0 ? rovat::scan::f10 : rovat::scan::f1 + digit - 1)});
+                }
+                break;
+            case 4: {  // a lone Escape: undecided until the delay has passed
+                bytes[0] = 27;
+                check.feed(in, bytes, 1, elapsed);
+                check.finish(false, true);
+                decoder.idle(delay - 1 - b % delay);
+                check.finish(false, true);
+                decoder.idle(delay + b);
+                check.expect(Key{27, rovat::scan::escape});
+                check.finish(false, false);
+                continue;
+            }
+            case 5: {  // a control sequence nobody registered: parameters, final byte q
+                bytes[length++] = 27;
+                bytes[length++] = '[';
+                for (int i = 0; i < a % 12; ++i) bytes[length++] = static_cast<uint8_t>(i % 3 == 2 ? ';' : '0' + b % 10);
+                bytes[length++] = 'q';
+                check.expect(Key{0, rovat::scan::unused});
+                break;
+            }
+            default: {  // bytes that are no UTF-8: one to three of them
+                // Bytes that never begin a character, then perhaps a lead byte
+                // left open (it cannot take a continuation byte from here).
+                static constexpr uint8_t bad[] = {0x80, 0xBF, 0xC0, 0xC1, 0xF5, 0xFF};
+                static constexpr uint8_t leads[] = {0xC3, 0xE2, 0xF0};
+                for (int i = 0; i < a % 3; ++i) bytes[length++] = bad[(b + i * 7) % sizeof bad];
+                bytes[length++] = b & 0x80 ? leads[b % 3] : bad[b % sizeof bad];
+                // Overlong, surrogate and too large forms, whole.
+                if (a % 5 == 4) {
+                    static constexpr uint8_t forms[][4] = {{0xE0, 0x80, 0xAF, 0}, {0xED, 0xA0, 0x80, 0}, {0xF4, 0x90, 0x80, 0x80}};
+                    const auto& f = forms[b % 3];
+                    length = f[3] == 0 ? 3 : 4;
+                    std::memcpy(bytes, f, length);
+                }
+                // A lead byte left open is cut short by the next piece, or stays open.
+                dropped = true;
+                check.feed(in, bytes, length, elapsed);
+                // Close an open lead with ASCII so that it counts here.
+                const uint8_t close = 'z';
+                check.feed(in, &close, 1, 0);
+                check.expect_input(TermInput{false, close});
+                check.finish(dropped, false);
+                continue;
+            }
         }
-        if (decoder.escape_pending() != model.pending) mismatch(step, "escape pending");
-        for (int k = 0; k < model.count; ++k) {
-            Key got{};
-            if (!decoder.next(got)) mismatch(step, "a key missing");
-            if (got.character != model.expected[k].character || got.scan != model.expected[k].scan)
-                mismatch(step, "another key");
-        }
-        Key extra{};
-        if (decoder.next(extra)) mismatch(step, "a key too many");
-        model.count = 0;
+        check.feed(in, bytes, length, elapsed);
+        check.finish(dropped, false);
     }
     return 0;
 }

@@ -174,20 +174,16 @@ TEST_F(Terminal, TooNarrowATerminalStillShowsItsWholeSize) {
 }
 
 TEST_F(Terminal, SignalsEndTheProgramWithTheTerminalRestored) {
-    struct Case {
-        int signal_number;
-        bool restored;  // after a hangup there is no terminal to restore
-    };
-    // A crash is re-raised after the reset written at start-up: killed by it.
-    for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGQUIT, true}, Case{SIGHUP, false},
-                         Case{SIGSEGV, true}}) {
-        SCOPED_TRACE(c.signal_number);
+    // A crash is re-raised after the reset written at start-up: killed by
+    // it. A hang-up with the terminal still there restores it like the rest.
+    for (const int signal_number : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGSEGV}) {
+        SCOPED_TRACE(signal_number);
         Tmux tmux;
         ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
         ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
-        tmux.signal(c.signal_number);
-        EXPECT_EQ(tmux.wait_for_exit(1000), 128 + c.signal_number);
-        EXPECT_EQ(tmux.state().alternate_screen, !c.restored);
+        tmux.signal(signal_number);
+        EXPECT_EQ(tmux.wait_for_exit(1000), 128 + signal_number);
+        EXPECT_FALSE(tmux.state().alternate_screen);
     }
 }
 
@@ -202,6 +198,8 @@ TEST_F(Terminal, RefusesWhatIsNoTerminal) {
         {"stdin", "xterm-256color", "< /dev/null", "rovat: standard input and output must be a terminal"},
         {"stdout", "xterm-256color", "> /dev/null", "rovat: standard input and output must be a terminal"},
         {"TERM", "nosuchterm", "", "rovat: unknown terminal type 'nosuchterm'; try TERM=xterm-256color"},
+        {"TERM without cursor addressing", "dumb", "",
+         "rovat: terminal type 'dumb' cannot move the cursor; try TERM=xterm-256color"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

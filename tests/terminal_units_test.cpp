@@ -10,34 +10,28 @@
 #include "platform/terminal_attributes.h"
 #include "core/cp437.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_type.h"
 
 using rovat::Key;
-using rovat::term::TermInput;
+using rovat::term::KeyDecoder;
 namespace scan = rovat::scan;
 
 namespace {
 
-// One thing the terminal does: an input arriving `elapsed` ms after the one
-// before, or (idle) nothing arriving for `elapsed` ms.
+// One thing the terminal does: bytes arriving together, the first `elapsed`
+// ms after the byte before it, or (idle) nothing arriving for `elapsed` ms.
 struct Step {
     bool idle;
-    TermInput input;
+    std::string bytes;
     int elapsed;
 };
-Step ch(uint32_t c, int elapsed = 0) { return {false, {false, c}, elapsed}; }
-Step fk(int code, int elapsed = 0) { return {false, {true, static_cast<uint32_t>(code)}, elapsed}; }
+Step in(std::string bytes, int elapsed = 0) { return {false, std::move(bytes), elapsed}; }
 Step idle(int elapsed) { return {true, {}, elapsed}; }
 
 constexpr Key esc{27, scan::escape};
 constexpr Key ext(uint8_t s) { return Key{0, s}; }
 constexpr Key chr(uint8_t c) { return Key{c, 0}; }
-
-struct DecoderCase {
-    const char* family;
-    const char* what;
-    std::vector<Step> steps;
-    std::vector<Key> expected;
-};
+const Key unused = ext(scan::unused);
 
 std::string describe(const std::vector<Key>& keys) {
     std::string text;
@@ -45,102 +39,206 @@ std::string describe(const std::vector<Key>& keys) {
     return text;
 }
 
-std::vector<Key> decode(const std::vector<Step>& steps, int delay = 50) {
-    rovat::term::KeyDecoder decoder(delay);
+struct Decoded {
     std::vector<Key> keys;
+    bool dropped = false;
+};
+
+Decoded run(KeyDecoder& decoder, const std::vector<Step>& steps) {
+    Decoded out;
     Key key{};
     for (const Step& s : steps) {
         if (s.idle) {
             decoder.idle(s.elapsed);
         } else {
-            decoder.feed(s.input, s.elapsed);
+            for (size_t i = 0; i < s.bytes.size(); ++i) {
+                decoder.feed(static_cast<uint8_t>(s.bytes[i]), i == 0 ? s.elapsed : 0);
+                while (decoder.next(key)) out.keys.push_back(key);
+            }
         }
-        while (decoder.next(key)) keys.push_back(key);
+        while (decoder.next(key)) out.keys.push_back(key);
+        out.dropped = decoder.take_dropped() || out.dropped;
     }
-    return keys;
+    return out;
 }
+
+// A decoder that knows a terminal type's key strings, as the terminal
+// platform sets it up.
+class TerminalKeys {
+public:
+    explicit TerminalKeys(const char* type, int delay = 50) : decoder(delay) {
+        if (rovat::term::load_terminal_description(type)) {
+            rovat::term::add_terminal_sequences(decoder);
+            known = true;
+        }
+    }
+    KeyDecoder decoder;
+    bool known = false;
+};
+
+struct DecoderCase {
+    const char* family;  // a terminal type
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<Key> expected;
+    bool dropped = false;    // bytes that were no character were dropped
+    bool undecided = false;  // an ESC still waits for what follows
+};
 
 TEST(KeyDecoder, DecidesKeysByTerminalFamily) {
     const Key enter{13, scan::enter}, backspace{8, scan::backspace}, tab{9, scan::tab};
+    const std::string bad_paste(600, '\xFF');
     const std::vector<DecoderCase> cases = {
         // Escape timing, the same on every terminal.
-        {"any", "ESC with nothing after it for 49 ms is still undecided", {ch(27), idle(49)}, {}},
-        {"any", "ESC with nothing after it for 50 ms is Escape", {ch(27), idle(50)}, {esc}},
-        {"any", "ESC and 1 within 49 ms is Alt-1, F1", {ch(27), ch('1', 49)}, {ext(scan::f1)}},
-        {"any", "ESC and 1 at 50 ms are Escape and 1", {ch(27), ch('1', 50)}, {esc, chr('1')}},
-        {"any", "Alt-9 is F9, Alt-0 is F10", {ch(27), ch('9'), ch(27), ch('0')}, {ext(scan::f9), ext(scan::f10)}},
-        {"any", "ESC Tab together is Shift-Tab", {ch(27), ch(9, 3)}, {ext(scan::tab)}},
-        {"any", "ESC then Tab late are Escape and Tab", {ch(27), ch(9, 80)}, {esc, tab}},
-        {"any", "ESC then a letter: Escape, then the letter", {ch(27), ch('f', 1)}, {esc, chr('f')}},
-        {"any", "ESC ESC 2: Escape, then Alt-2", {ch(27), ch(27, 1), ch('2', 1)}, {esc, ext(scan::f2)}},
-        {"any", "ESC then a cursor key: Escape, then the key", {ch(27), fk(KEY_UP, 1)}, {esc, ext(scan::up)}},
-        {"any", "a digit without ESC is a digit", {ch('5', 10)}, {chr('5')}},
-        {"any", "idle without ESC decides nothing", {idle(500)}, {}},
-        // xterm and its descendants, terminfo matching.
-        {"xterm", "F1 and F10", {fk(KEY_F(1)), fk(KEY_F(10))}, {ext(scan::f1), ext(scan::f10)}},
-        {"xterm", "F11 and F12 have no use", {fk(KEY_F(11)), fk(KEY_F(12))}, {ext(scan::unused), ext(scan::unused)}},
-        {"xterm", "Shift-Tab", {fk(KEY_BTAB)}, {ext(scan::tab)}},
-        {"xterm", "arrows", {fk(KEY_UP), fk(KEY_DOWN), fk(KEY_LEFT), fk(KEY_RIGHT)},
+        {"xterm", "ESC with nothing after it for 49 ms is still undecided", {in("\x1b"), idle(49)}, {}, false, true},
+        {"xterm", "ESC with nothing after it for 50 ms is Escape", {in("\x1b"), idle(50)}, {esc}},
+        {"xterm", "ESC and 1 within 49 ms is Alt-1, F1", {in("\x1b"), in("1", 49)}, {ext(scan::f1)}},
+        {"xterm", "ESC and 1 at 50 ms are Escape and 1", {in("\x1b"), in("1", 50)}, {esc, chr('1')}},
+        {"xterm", "Alt-9 is F9, Alt-0 is F10", {in("\x1b" "9\x1b" "0")}, {ext(scan::f9), ext(scan::f10)}},
+        {"xterm", "ESC Tab together is Shift-Tab", {in("\x1b"), in("\t", 3)}, {ext(scan::tab)}},
+        {"xterm", "ESC then Tab late are Escape and Tab", {in("\x1b"), in("\t", 80)}, {esc, tab}},
+        {"xterm", "ESC then a letter: Escape, then the letter", {in("\x1b" "f")}, {esc, chr('f')}},
+        {"xterm", "ESC ESC 2: Escape, then Alt-2", {in("\x1b\x1b" "2")}, {esc, ext(scan::f2)}},
+        {"xterm", "ESC then a cursor key: Escape, then the key", {in("\x1b\x1bOA")}, {esc, ext(scan::up)}},
+        {"xterm", "ESC ESC alone for the delay: two Escapes", {in("\x1b\x1b"), idle(50)}, {esc, esc}},
+        {"xterm", "a digit without ESC is a digit", {in("5", 10)}, {chr('5')}},
+        {"xterm", "idle without ESC decides nothing", {idle(500)}, {}},
+        // Sequences split between reads.
+        {"xterm", "F1 in two reads within the delay", {in("\x1bO"), in("P", 10)}, {ext(scan::f1)}},
+        {"xterm", "F10 in two reads within the delay", {in("\x1b[2"), in("1~", 10)}, {ext(scan::f10)}},
+        {"xterm", "a sequence cut by the delay falls apart", {in("\x1b["), in("A", 60)}, {esc, chr('['), chr('A')}},
+        {"xterm", "ESC [ and nothing more: Escape and [", {in("\x1b["), idle(50)}, {esc, chr('[')}},
+        // xterm and its descendants: the description's strings (keypad mode) and the other cursor mode's.
+        {"xterm", "F1 and F10", {in("\x1bOP\x1b[21~")}, {ext(scan::f1), ext(scan::f10)}},
+        {"xterm", "F11 and F12 have no use", {in("\x1b[23~\x1b[24~")}, {unused, unused}},
+        {"xterm", "Shift-Tab", {in("\x1b[Z")}, {ext(scan::tab)}},
+        {"xterm", "arrows in keypad mode", {in("\x1bOA\x1bOB\x1bOD\x1bOC")},
          {ext(scan::up), ext(scan::down), ext(scan::left), ext(scan::right)}},
-        {"xterm", "editing keys", {fk(KEY_HOME), fk(KEY_END), fk(KEY_PPAGE), fk(KEY_NPAGE), fk(KEY_IC), fk(KEY_DC)},
+        {"xterm", "arrows in normal mode", {in("\x1b[A\x1b[B\x1b[D\x1b[C")},
+         {ext(scan::up), ext(scan::down), ext(scan::left), ext(scan::right)}},
+        {"xterm", "editing keys", {in("\x1bOH\x1bOF\x1b[5~\x1b[6~\x1b[2~\x1b[3~")},
          {ext(scan::home), ext(scan::end), ext(scan::page_up), ext(scan::page_down), ext(scan::insert),
           ext(scan::del)}},
-        {"xterm", "keypad corners", {fk(KEY_A1), fk(KEY_C1), fk(KEY_A3), fk(KEY_C3)},
-         {ext(scan::home), ext(scan::end), ext(scan::page_up), ext(scan::page_down)}},
-        {"xterm", "Enter as CR, LF and keypad Enter", {ch(13), ch(10), fk(KEY_ENTER)}, {enter, enter, enter}},
-        {"xterm", "Backspace as DEL, BS and KEY_BACKSPACE", {ch(0x7F), ch(8), fk(KEY_BACKSPACE)},
-         {backspace, backspace, backspace}},
-        {"xterm", "Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\\ are characters", {ch(3), ch(19), ch(26), ch(28)},
+        {"xterm", "Enter as CR, LF and keypad Enter", {in("\r\n\x1bOM")}, {enter, enter, enter}},
+        {"xterm", "Backspace as DEL and BS", {in("\x7f\b")}, {backspace, backspace}},
+        {"xterm", "Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\\ are characters", {in("\x03\x13\x1a\x1c")},
          {chr(3), chr(19), chr(26), chr(28)}},
-        {"xterm", "resize and mouse are not keys", {fk(KEY_RESIZE), fk(KEY_MOUSE), ch('a')}, {chr('a')}},
-        {"xterm", "an unknown function key has no use", {fk(KEY_SUSPEND)}, {ext(scan::unused)}},
+        {"xterm", "a modified cursor key has no use", {in("\x1b[1;5A" "a")}, {unused, chr('a')}},
+        {"xterm", "a mouse report has no use", {in("\x1b[<0;10;5M" "b")}, {unused, chr('b')}},
+        {"xterm", "a control sequence too long to hold is cut off",
+         {in("\x1b[" + std::string(30, '1') + "9m")}, {unused, chr('9'), chr('m')}},
         // vt220 and the Linux console: Find and Select stand where Home and End are.
-        {"vt220", "Find and Select", {fk(KEY_FIND), fk(KEY_SELECT)}, {ext(scan::home), ext(scan::end)}},
+        {"vt220", "Find and Select", {in("\x1b[1~\x1b[4~")}, {ext(scan::home), ext(scan::end)}},
+        {"linux", "F1 and F5", {in("\x1b[[A\x1b[[E")}, {ext(scan::f1), ext(scan::f5)}},
+        {"linux", "Home and End", {in("\x1b[1~\x1b[4~")}, {ext(scan::home), ext(scan::end)}},
         // UTF-8 input.
-        {"utf-8", "a letter code page 437 holds", {ch(0xE9), ch(0xC7)}, {chr(0x82), chr(0x80)}},
-        {"utf-8", "a box and a shade character", {ch(0x2554), ch(0x2591)}, {chr(0xC9), chr(0xB0)}},
-        {"utf-8", "a character code page 437 cannot hold", {ch(0x20AC), ch(0x4E2D)},
-         {ext(scan::unused), ext(scan::unused)}},
-        {"utf-8", "NUL (Ctrl-Space) has no use", {ch(0)}, {ext(scan::unused)}},
+        {"xterm", "a letter code page 437 holds", {in("\xc3\xa9\xc3\x87")}, {chr(0x82), chr(0x80)}},
+        {"xterm", "a letter split between reads", {in("\xc3"), in("\xa9", 500)}, {chr(0x82)}},
+        {"xterm", "a box and a shade character", {in("\xe2\x95\x94\xe2\x96\x91")}, {chr(0xC9), chr(0xB0)}},
+        {"xterm", "characters code page 437 cannot hold", {in("\xe2\x82\xac\xe4\xb8\xad\xf0\x9f\x98\x80")},
+         {unused, unused, unused}},
+        {"xterm", "NUL (Ctrl-Space) has no use", {in(std::string(1, '\0'))}, {unused}},
+        // Bytes that are no UTF-8 are dropped; what follows them still arrives.
+        {"xterm", "a paste of 600 bytes 0xFF, then text", {in(bad_paste + "Mx")}, {chr('M'), chr('x')}, true},
+        {"xterm", "Latin-1 text", {in("M\xfcller")}, {chr('M'), chr('l'), chr('l'), chr('e'), chr('r')}, true},
+        {"xterm", "a lead byte cut short by a letter", {in("\xc3" "a")}, {chr('a')}, true},
+        {"xterm", "a lead byte cut short by Alt-1", {in("\xe2\x82\x1b" "1")}, {ext(scan::f1)}, true},
+        {"xterm", "a continuation byte alone", {in("\x80" "b")}, {chr('b')}, true},
+        {"xterm", "an overlong slash", {in("\xc0\xaf" "c")}, {chr('c')}, true},
+        {"xterm", "an overlong three-byte form", {in("\xe0\x80\xaf" "c")}, {chr('c')}, true},
+        {"xterm", "a surrogate", {in("\xed\xa0\x80" "d")}, {chr('d')}, true},
+        {"xterm", "beyond U+10FFFF", {in("\xf4\x90\x80\x80" "e")}, {chr('e')}, true},
+        {"xterm", "ESC before a bad byte is Escape", {in("\x1b\xff"), idle(50)}, {esc}, true},
     };
     for (const DecoderCase& c : cases) {
-        const std::vector<Key> got = decode(c.steps);
-        EXPECT_EQ(describe(got), describe(c.expected)) << c.family << ": " << c.what;
+        TerminalKeys keys(c.family);
+        ASSERT_TRUE(keys.known) << "no terminal description for " << c.family;
+        const Decoded got = run(keys.decoder, c.steps);
+        EXPECT_EQ(describe(got.keys), describe(c.expected)) << c.family << ": " << c.what;
+        EXPECT_EQ(got.dropped, c.dropped) << c.family << ": " << c.what;
+        EXPECT_EQ(keys.decoder.escape_pending(), c.undecided) << c.family << ": " << c.what;
     }
 }
 
 TEST(KeyDecoder, HonoursTheUsersEscapeDelay) {
-    EXPECT_EQ(describe(decode({ch(27), ch('3', 150)}, 200)), describe({ext(scan::f3)}));
-    EXPECT_EQ(describe(decode({ch(27), idle(199)}, 200)), "");
-    EXPECT_EQ(describe(decode({ch(27), idle(200)}, 200)), describe({esc}));
+    TerminalKeys keys("xterm", 200);
+    EXPECT_EQ(describe(run(keys.decoder, {in("\x1b"), in("3", 150)}).keys), describe({ext(scan::f3)}));
+    EXPECT_EQ(describe(run(keys.decoder, {in("\x1b"), idle(199)}).keys), "");
+    EXPECT_EQ(describe(run(keys.decoder, {idle(200)}).keys), describe({esc}));
 }
 
-// What each sequence that a mismatched TERM lets through must become, once
-// registered: the decoder sees the key code it was registered with.
-TEST(KeyDecoder, RegisteredSequencesBecomeTheirKeys) {
+// A single-byte locale: every byte is the locale's character, and one it
+// cannot name is a key of no use rather than dropped.
+TEST(KeyDecoder, SingleByteLocaleTakesEveryByteAsACharacter) {
+    char32_t latin1[256];
+    for (int b = 0; b < 256; ++b) latin1[b] = b < 0x80 || b >= 0xA0 ? static_cast<char32_t>(b) : U'\uFFFD';
+    KeyDecoder decoder(50, latin1);
+    const Decoded got = run(decoder, {in("M\xfc\x85x")});
+    EXPECT_EQ(describe(got.keys), describe({chr('M'), chr(0x81), unused, chr('x')}));
+    EXPECT_FALSE(got.dropped);
+}
+
+// Where one sequence begins another, the longer wins when it arrives and
+// the shorter when the next byte or the delay says it is complete.
+TEST(KeyDecoder, ASequenceThatBeginsALongerOne) {
+    const struct {
+        std::vector<Step> steps;
+        std::vector<Key> expected;
+    } cases[] = {
+        {{in("\x1bOx"), idle(50)}, {ext(scan::f1)}},
+        {{in("\x1bOxy")}, {ext(scan::f2)}},
+        {{in("\x1bOxz")}, {ext(scan::f1), chr('z')}},
+        {{in("\x1bOx\x1bOxy")}, {ext(scan::f1), ext(scan::f2)}},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder(50);
+        ASSERT_TRUE(decoder.add_sequence("\x1bOx", KEY_F(1)));
+        ASSERT_TRUE(decoder.add_sequence("\x1bOxy", KEY_F(2)));
+        EXPECT_FALSE(decoder.add_sequence("\x1bOx", KEY_F(3))) << "the first of two equal ones holds";
+        EXPECT_EQ(describe(run(decoder, c.steps).keys), describe(c.expected)) << describe(c.expected);
+    }
+}
+
+TEST(KeyDecoder, TerminalEventsAreNoKeys) {
+    Key key{};
+    EXPECT_FALSE(rovat::term::to_bios_key({true, static_cast<uint32_t>(KEY_RESIZE)}, key));
+    EXPECT_FALSE(rovat::term::to_bios_key({true, static_cast<uint32_t>(KEY_MOUSE)}, key));
+    ASSERT_TRUE(rovat::term::to_bios_key({true, static_cast<uint32_t>(KEY_SUSPEND)}, key));
+    EXPECT_EQ(describe({key}), describe({unused}));
+}
+
+// What each sequence that a mismatched TERM lets through becomes, with no
+// terminal description behind it.
+TEST(KeyDecoder, ExtraSequencesBecomeTheirKeys) {
     struct Expected {
         const char* bytes;
         Key key;
     };
     const Expected expected[] = {
-        {"\033OP", ext(scan::f1)},   {"\033OQ", ext(scan::f2)},   {"\033OR", ext(scan::f3)},
-        {"\033OS", ext(scan::f4)},   {"\033[11~", ext(scan::f1)}, {"\033[12~", ext(scan::f2)},
-        {"\033[13~", ext(scan::f3)}, {"\033[14~", ext(scan::f4)}, {"\033[15~", ext(scan::f5)},
-        {"\033[[A", ext(scan::f1)},  {"\033[[B", ext(scan::f2)},  {"\033[[C", ext(scan::f3)},
-        {"\033[[D", ext(scan::f4)},  {"\033[[E", ext(scan::f5)},  {"\033[Z", ext(scan::tab)},
-        {"\033OM", {13, scan::enter}},
+        {"\033OP", ext(scan::f1)},    {"\033OQ", ext(scan::f2)},    {"\033OR", ext(scan::f3)},
+        {"\033OS", ext(scan::f4)},    {"\033[11~", ext(scan::f1)},  {"\033[12~", ext(scan::f2)},
+        {"\033[13~", ext(scan::f3)},  {"\033[14~", ext(scan::f4)},  {"\033[15~", ext(scan::f5)},
+        {"\033[17~", ext(scan::f6)},  {"\033[18~", ext(scan::f7)},  {"\033[19~", ext(scan::f8)},
+        {"\033[20~", ext(scan::f9)},  {"\033[21~", ext(scan::f10)}, {"\033[[A", ext(scan::f1)},
+        {"\033[[B", ext(scan::f2)},   {"\033[[C", ext(scan::f3)},   {"\033[[D", ext(scan::f4)},
+        {"\033[[E", ext(scan::f5)},   {"\033[Z", ext(scan::tab)},   {"\033OM", {13, scan::enter}},
+        {"\033[A", ext(scan::up)},    {"\033[B", ext(scan::down)},  {"\033[C", ext(scan::right)},
+        {"\033[D", ext(scan::left)},  {"\033OA", ext(scan::up)},    {"\033OB", ext(scan::down)},
+        {"\033OC", ext(scan::right)}, {"\033OD", ext(scan::left)},  {"\033[H", ext(scan::home)},
+        {"\033[F", ext(scan::end)},   {"\033OH", ext(scan::home)},  {"\033OF", ext(scan::end)},
+        {"\033[1~", ext(scan::home)}, {"\033[4~", ext(scan::end)},  {"\033[7~", ext(scan::home)},
+        {"\033[8~", ext(scan::end)},  {"\033[2~", ext(scan::insert)}, {"\033[3~", ext(scan::del)},
+        {"\033[5~", ext(scan::page_up)}, {"\033[6~", ext(scan::page_down)},
     };
     ASSERT_EQ(rovat::term::extra_sequence_count, static_cast<int>(std::size(expected)));
+    KeyDecoder decoder(50);
+    for (int i = 0; i < rovat::term::extra_sequence_count; ++i)
+        decoder.add_sequence(rovat::term::extra_sequences[i].bytes, rovat::term::extra_sequences[i].key_code);
     for (const Expected& e : expected) {
-        const rovat::term::ExtraSequence* found = nullptr;
-        for (int i = 0; i < rovat::term::extra_sequence_count; ++i) {
-            if (std::strcmp(rovat::term::extra_sequences[i].bytes, e.bytes) == 0) found = &rovat::term::extra_sequences[i];
-        }
-        ASSERT_NE(found, nullptr) << "not registered: ESC" << (e.bytes + 1);
-        EXPECT_EQ(describe(decode({fk(found->key_code)})), describe({e.key})) << "ESC" << (e.bytes + 1);
+        EXPECT_EQ(describe(run(decoder, {in(e.bytes)}).keys), describe({e.key})) << "ESC" << (e.bytes + 1);
     }
-    // Left unregistered, the same bytes fall apart into Escape and characters.
-    EXPECT_EQ(describe(decode({ch(27), ch('O', 1), ch('P', 0)})), describe({esc, chr('O'), chr('P')}));
+    // Unknown, the same bytes would be one key of no use.
+    EXPECT_EQ(describe(run(decoder, {in("\033OT")}).keys), describe({unused}));
 }
 
 TEST(Cp437, EveryCodeHasAGlyphAndAPlainFallback) {

@@ -7,13 +7,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/files.h"
 #include "core/render_format.h"
+#include "platform/signals.h"
 
 extern char** environ;
 
@@ -53,10 +57,55 @@ bool write_to_path(const char* path, const uint8_t* bytes, size_t count) {
     return file.write(bytes, count);
 }
 
+int64_t now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Waits up to timeout_ms for fd to be ready for events, or for a signal that
+// ends the program; true only when fd is ready.
+bool wait_ready(int fd, short events, int64_t timeout_ms) {
+    const int64_t end = now_ms() + timeout_ms;
+    for (;;) {
+        if (signals::ending() != 0) return false;
+        const int64_t left = end - now_ms();
+        if (left <= 0) return false;
+        pollfd waits[2] = {{fd, events, 0}, {signals::wake_fd(), POLLIN, 0}};
+        const int ready = ::poll(waits, 2, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR) return false;
+        if (waits[1].revents != 0) signals::drain();
+        if (waits[0].revents != 0) return true;
+    }
+}
+
+// The child's exit status once it has ended within finish_limit_ms (and no
+// signal ends this program first); -1 otherwise, the child left running
+// and reaped when it ends.
+int wait_for_child(pid_t child, int finish_limit_ms) {
+    int status = 0;
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (ended < 0) {
+        // No pidfd (an old kernel): wait as long as it takes.
+        while (::waitpid(child, &status, 0) < 0) {
+            if (errno != EINTR) return -1;
+        }
+        return status;
+    }
+    const bool finished = wait_ready(ended, POLLIN, finish_limit_ms);
+    ::close(ended);
+    if (finished && ::waitpid(child, &status, 0) == child) return status;
+    if (!signals::abandon(child)) ::waitpid(child, &status, 0);
+    return -1;
+}
+
 // Runs argv[0] (searched on PATH when search_path) with the stream on its
 // standard input; its output would land on the owned screen, so it goes to
-// /dev/null. Its exit status decides the outcome.
-bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes, size_t count) {
+// /dev/null. Its exit status decides the outcome; one that takes in no
+// bytes for finish_limit_ms, or has not ended finish_limit_ms after its
+// input was closed, is a printer that is not ready.
+bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes, size_t count,
+                      int finish_limit_ms = printer_finish_limit_ms) {
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
 
@@ -91,12 +140,18 @@ bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes
     // A program that stops reading early must not take this one with it:
     // SIGPIPE is ignored while writing and EPIPE ends the writing.
     IgnoringSigpipe quiet;
+    ::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK);  // a signal must not wait for a full pipe
     size_t done = 0;
     bool write_failed = false;
     while (done < count) {
         const ssize_t n = ::write(pipe_ends[1], bytes + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                if (wait_ready(pipe_ends[1], POLLOUT, finish_limit_ms)) continue;
+                write_failed = true;
+                break;
+            }
             write_failed = errno != EPIPE;
             break;
         }
@@ -104,17 +159,14 @@ bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes
     }
     ::close(pipe_ends[1]);
 
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return !write_failed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const int status = wait_for_child(child, finish_limit_ms);
+    return !write_failed && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool write_to_command(const char* command, const uint8_t* bytes, size_t count) {
+bool write_to_command(const char* command, const uint8_t* bytes, size_t count, int finish_limit_ms) {
     char shell[] = "/bin/sh", option[] = "-c";
     char* argv[] = {shell, option, const_cast<char*>(command), nullptr};
-    return write_to_program(argv, false, bytes, count);
+    return write_to_program(argv, false, bytes, count, finish_limit_ms);
 }
 
 constexpr char renderer_name[] = "rovat-render";
@@ -134,7 +186,8 @@ bool renderer_beside_executable(char* path, size_t size) {
 // The virtual printer runs in a process of its own, so that this program
 // never maps the renderer's libraries. The output name is an argument, not
 // shell text: no name can change what runs.
-bool write_to_renderer(const char* output, const uint8_t* bytes, size_t count) {
+bool write_to_renderer(const char* output, const uint8_t* bytes, size_t count,
+                       int finish_limit_ms = printer_finish_limit_ms) {
     char path[4096];
     const char* chosen = std::getenv("ROVAT_RENDER");
     bool search_path = false;
@@ -148,7 +201,7 @@ bool write_to_renderer(const char* output, const uint8_t* bytes, size_t count) {
     }
     char from_input[] = "-";
     char* argv[] = {const_cast<char*>(chosen), from_input, const_cast<char*>(output), nullptr};
-    return write_to_program(argv, search_path, bytes, count);
+    return write_to_program(argv, search_path, bytes, count, finish_limit_ms);
 }
 
 // A print queue of the local print system, through lp. The queue and the
@@ -198,7 +251,8 @@ constexpr char queue_prefix[] = "lp:", raw_queue_prefix[] = "lp-raw:";
 bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 }  // namespace
 
-bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count, const char* job_title) {
+bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count, const char* job_title,
+                          int finish_limit_ms) {
     // A queue first: its name may end in .pdf without naming a file.
     if (setting != nullptr && starts_with(setting, raw_queue_prefix))
         return submit_to_queue(setting + sizeof raw_queue_prefix - 1, job_title, true, nullptr, bytes, count);
@@ -207,10 +261,10 @@ bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t coun
     // A file named .pdf or .png is the virtual printer: the stream is printed
     // into it rather than written raw (a |command keeps its own form).
     if (setting != nullptr && setting[0] != '|' && render_format(setting) != RenderFormat::none)
-        return write_to_renderer(setting, bytes, count);
+        return write_to_renderer(setting, bytes, count, finish_limit_ms);
     if (setting == nullptr || setting[0] == '\0') return write_to_path("rovat.prn", bytes, count);
     // An empty command prints nothing, so it cannot count as a print.
-    if (setting[0] == '|') return setting[1] != '\0' && write_to_command(setting + 1, bytes, count);
+    if (setting[0] == '|') return setting[1] != '\0' && write_to_command(setting + 1, bytes, count, finish_limit_ms);
     return write_to_path(setting, bytes, count);
 }
 

@@ -8,14 +8,20 @@
 // "lp:QUEUE", the page rendered to PDF as for a .pdf name and submitted with
 // lp -d QUEUE -t TITLE; "lp-raw:QUEUE", the printer's own bytes through
 // lp -d QUEUE -o raw (an empty QUEUE is lp's default destination; lp's exit
-// status decides); anything else, a file or device path.
+// status decides); anything else, a file or device path. A command, the
+// renderer or lp not finished finish_limit_ms after its input was closed
+// (or taking in nothing for as long) is a failure, left to finish on its
+// own; so is one running when a signal that ends the program arrives.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 namespace rovat::os {
 
+inline constexpr int printer_finish_limit_ms = 30000;
+
 // job_title names a print queue's job; null or empty, "rovat report".
-bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count, const char* job_title = nullptr);
+bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count, const char* job_title = nullptr,
+                          int finish_limit_ms = printer_finish_limit_ms);
 
 }  // namespace rovat::os

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,27 +17,27 @@
 #include <cwchar>
 
 #include "platform/printer_port.h"
+#include "platform/signals.h"
 #include "platform/terminal_attributes.h"
+#include "platform/terminal_type.h"
 #include "core/cp437.h"
 
 namespace rovat {
 namespace {
 
 constexpr int default_escape_delay_ms = 50;
-// The key read wakes this often to see a signal's flag; a signal also cuts
-// the wait short, so this only bounds the worst case.
-constexpr int poll_interval_ms = 250;
 constexpr int needed_columns = 80;
 constexpr int needed_lines = 24;
+// xterm's Alt keys as ESC and the key, whatever its eightBitInput setting
+// (other terminals ignore the mode).
+constexpr char alt_sends_escape[] = "\033[?1036h";
+constexpr char alt_sends_escape_off[] = "\033[?1036l";
 
 // Signal handlers can reach only process-wide state.
-volatile sig_atomic_t pending_signal = 0;
 termios saved_modes;
 bool modes_saved = false;
 char reset_string[128];
 size_t reset_length = 0;
-
-void note_signal(int signal_number) { pending_signal = signal_number; }
 
 // After a crash nothing of curses can be trusted: put the terminal back with
 // what was prepared at start-up and let the signal take its course.
@@ -46,12 +47,9 @@ void crash(int signal_number) {
     raise(signal_number);
 }
 
-void install_handlers() {
+void install_crash_handlers() {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = note_signal;
-    action.sa_flags = 0;  // no SA_RESTART: the signal cuts the key wait short
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
     // Beyond a file size limit a write then fails with EFBIG and Save says
     // so, instead of the signal ending the program with the terminal raw.
     action.sa_handler = SIG_IGN;
@@ -63,9 +61,11 @@ void install_handlers() {
 
 // Appends a terminfo string without its padding ($<...>), which only a
 // real-time tputs could honour.
+bool capability_present(const char* text) { return text != nullptr && text != reinterpret_cast<const char*>(-1); }
+
 void append_reset(const char* capability) {
     const char* text = tigetstr(capability);
-    if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return;
+    if (!capability_present(text)) return;
     for (const char* p = text; *p != '\0'; ++p) {
         if (p[0] == '$' && p[1] == '<') {
             const char* close = std::strchr(p, '>');
@@ -136,30 +136,32 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
     std::setlocale(LC_ALL, "");
     const char* type = std::getenv("TERM");
     if (type == nullptr) type = "";
+    if (!term::usable_terminal_type(type)) return nullptr;
+    // The shell's modes, which a crash puts back, taken before curses changes them.
+    modes_saved = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+    // Ours before newterm, so that curses leaves resizes and signals to them.
+    if (!os::signals::install()) {
+        std::fputs("rovat: cannot set up the terminal\n", stderr);
+        return nullptr;
+    }
     // newterm, unlike initscr, returns to us on an unknown type instead of exiting.
-    SCREEN* terminal = type[0] == '\0' ? nullptr : newterm(type, stdout, stdin);
+    SCREEN* terminal = newterm(type, stdout, stdin);
     if (terminal == nullptr) {
         std::fprintf(stderr, "rovat: unknown terminal type '%s'; try TERM=xterm-256color\n", type);
         return nullptr;
     }
-    // The shell's modes, which a crash puts back (newterm has not changed them yet).
-    modes_saved = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
     raw();                  // Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\ arrive as characters
     noecho();               // the program echoes what it wants itself
     nonl();                 // Enter arrives as CR, and CR is not sent as CR LF
-    // Keys are read through a window that is never written: reading from
-    // stdscr would refresh it first, sending every intermediate screen of
-    // keys typed ahead.
-    WINDOW* keys = newwin(1, 1, 0, 0);
-    if (keys == nullptr) {
-        endwin();
-        delscreen(terminal);
-        std::fputs("rovat: cannot set up the terminal\n", stderr);
-        return nullptr;
-    }
-    keypad(keys, TRUE);     // function and cursor keys as curses key codes
-    meta(keys, TRUE);       // eight-bit input for UTF-8 and Latin-1
-    wtimeout(keys, 0);
+    // The keypad mode makes the terminal send the key strings its
+    // description names. Keys are read and decoded here, not by curses:
+    // meta mode stays off, so xterm's Alt keys arrive as ESC and the key.
+    keypad(stdscr, TRUE);
+    // curses' own look at the keys waiting would flush and poll many times
+    // per refresh; the deferred present already leaves out screens that
+    // keys typed ahead replace.
+    typeahead(-1);
+    (void)!write(STDOUT_FILENO, alt_sends_escape, sizeof alt_sends_escape - 1);
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(default_escape_delay_ms);
     int colours = 0;
     if (has_colors() && start_color() == OK) {
@@ -168,36 +170,40 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
         // screen's most common colours (see rebase_pair_zero).
         assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     }
-    // A TERM set for another terminal lets these through unnamed.
-    for (int i = 0; i < term::extra_sequence_count; ++i) {
-        const term::ExtraSequence& s = term::extra_sequences[i];
-        if (key_defined(s.bytes) == 0) define_key(s.bytes, s.key_code);
-    }
     reset_length = 0;
     append_reset("rmcup");
     append_reset("sgr0");
     append_reset("cnorm");
-    install_handlers();
+    append_reset("rmkx");
+    for (const char* c = alt_sends_escape_off; *c != '\0'; ++c) reset_string[reset_length++] = *c;
+    install_crash_handlers();
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(terminal, keys, colours, utf8, get_escdelay()));
+    return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(terminal, colours, utf8, get_escdelay()));
 }
 
-TerminalPlatform::TerminalPlatform(struct screen* terminal, struct _win_st* keys, int colours, bool utf8,
-                                   int escape_delay)
-    : terminal_(terminal), keys_(keys), colours_(colours), utf8_(utf8), decoder_(escape_delay) {
+TerminalPlatform::TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay)
+    : terminal_(terminal), colours_(colours), utf8_(utf8), decoder_(escape_delay, utf8 ? nullptr : byte_characters_) {
+    // In a single-byte locale every byte is a whole character; one the
+    // locale cannot name is a character of no use.
+    for (int b = 0; b < 256; ++b) {
+        const wint_t wide = btowc(b);
+        byte_characters_[b] = wide == WEOF ? U'\uFFFD' : static_cast<char32_t>(wide);
+    }
+    term::add_terminal_sequences(decoder_);
     last_input_ms_ = now_ms();
 }
 
 TerminalPlatform::~TerminalPlatform() {
     restore();
-    delwin(keys_);
     delscreen(terminal_);
 }
 
+// A terminal that has gone away fails the writes at once: nothing waits.
 void TerminalPlatform::restore() {
     if (restored_) return;
     restored_ = true;
     endwin();
+    (void)!write(STDOUT_FILENO, alt_sends_escape_off, sizeof alt_sends_escape_off - 1);
 }
 
 bool TerminalPlatform::too_small() const { return COLS < needed_columns || LINES < needed_lines; }
@@ -237,13 +243,26 @@ void TerminalPlatform::rebase_pair_zero() {
 }
 
 bool TerminalPlatform::input_waiting() const {
+    if (input_next_ < input_end_) return true;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     return poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
 }
 
+// Draws and sends the screen last presented, and the bell that goes with it.
 void TerminalPlatform::show() {
-    wrefresh(stdscr);
     deferred_ = false;
+    if (too_small()) {
+        draw_notice();
+    } else {
+        rebase_pair_zero();
+        draw_buffer();
+        // curses compares with what the terminal shows and sends only the changes.
+        wrefresh(stdscr);
+    }
+    if (bell_deferred_) {
+        bell_deferred_ = false;
+        beep();
+    }
 }
 
 const TerminalPlatform::Look& TerminalPlatform::look(uint8_t attribute) {
@@ -309,12 +328,7 @@ void TerminalPlatform::draw_notice() {
 }
 
 void TerminalPlatform::redraw() {
-    if (too_small()) {
-        draw_notice();
-        return;
-    }
-    wclear(stdscr);  // the next refresh repaints every cell
-    draw_buffer();
+    if (!too_small()) wclear(stdscr);  // the next refresh repaints every cell
     show();
 }
 
@@ -322,111 +336,111 @@ void TerminalPlatform::present(const VideoBuffer& video, int cursor_row, int cur
     shown_ = video;
     cursor_row_ = cursor_row;
     cursor_col_ = cursor_col;
-    if (too_small()) {
-        draw_notice();
-        return;
-    }
-    rebase_pair_zero();
-    draw_buffer();
     // With keys already typed ahead this screen would be replaced at once:
-    // it is left for the next present, or for read_input before it waits.
+    // it is drawn by the next present, or by read_input before it waits.
     if (input_waiting()) {
         deferred_ = true;
         return;
     }
-    // curses compares with what the terminal shows and sends only the changes.
     show();
 }
 
 Input TerminalPlatform::read_input() {
-    bool held = too_small();
     for (;;) {
         Key key{};
         while (decoder_.next(key)) {
             // Keys pressed while the terminal is too small are not acted on.
-            if (!held) return key;
+            if (!too_small()) return key;
         }
-        if (pending_signal != 0) end_program(pending_signal);
-        // A touched window would be refreshed by the read, its blank cell
-        // and cursor put at the top left (a new window, or one resized).
-        untouchwin(keys_);
-        wint_t input = 0;
-        const int result = read_input(input);
-        if (result == KEY_CODE_YES && input == KEY_RESIZE) {
-            redraw();
-            held = too_small();
+        check_signals();
+        if (input_next_ < input_end_) {
+            decoder_.feed(input_[input_next_], input_next_ == 0 ? batch_elapsed_ms_ : 0);
+            ++input_next_;
             continue;
         }
-        if (result != ERR) {
-            empty_reads_ = 0;
-            const int64_t now = now_ms();
-            const int elapsed = static_cast<int>(now - last_input_ms_);
-            last_input_ms_ = now;
-            decoder_.feed(term::TermInput{result == KEY_CODE_YES, static_cast<uint32_t>(input)}, elapsed);
-            held = too_small();
-            continue;
-        }
-        if (decoder_.escape_pending()) {
-            // curses has already waited the escape delay for a sequence
-            // before handing over the ESC, so nothing followed within it.
-            decoder_.idle(decoder_.delay());
-            continue;
-        }
-        if (deferred_) show();  // nothing more is waiting: show the final screen
         wait_for_input();
     }
 }
 
-// In a single-byte locale every byte is a whole character. curses' wide read
-// would wait for ever for the rest of a byte the locale cannot decode (UTF-8
-// typed into a C locale), losing every key after it; read bytes instead, and
-// hand on one the locale cannot name as a character of no use.
-int TerminalPlatform::read_input(wint_t& input) {
-    if (MB_CUR_MAX > 1) return wget_wch(keys_, &input);
-    const int c = wgetch(keys_);
-    if (c == ERR) return ERR;
-    if (c >= KEY_MIN) {
-        input = static_cast<wint_t>(c);
-        return KEY_CODE_YES;
+void TerminalPlatform::check_signals() {
+    const int ending = os::signals::ending();
+    if (ending != 0) {
+        EndCause cause = EndCause::interrupt;
+        if (ending == SIGHUP) cause = EndCause::hangup;
+        if (ending == SIGTERM) cause = EndCause::terminate;
+        end_program(128 + ending, cause);
     }
-    const wint_t wide = btowc(c);
-    input = wide == WEOF ? static_cast<wint_t>(0xFFFD) : wide;
-    return OK;
+    if (os::signals::take_resize()) {
+        winsize size{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+            resizeterm(size.ws_row, size.ws_col);
+        redraw();
+    }
 }
 
+// Waits, without a timeout unless an ESC waits for the rest of a sequence,
+// for bytes or a signal.
 void TerminalPlatform::wait_for_input() {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&input, 1, poll_interval_ms);
-    if (ready < 0) {
-        if (errno == EINTR) return;  // a signal or a resize: the caller looks
-        end_program(SIGHUP);
+    const int64_t now = now_ms();
+    if (batch_stamp_) {
+        last_input_ms_ = now;  // what arrives next follows the batch's last byte
+        batch_stamp_ = false;
     }
-    if (ready == 0) return;
-    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) end_program(SIGHUP);
-    // Readable, yet curses found nothing: end of input, once it repeats.
-    if (++empty_reads_ > 3) end_program(SIGHUP);
+    int timeout = -1;
+    if (decoder_.escape_pending()) {
+        const int elapsed = static_cast<int>(now - last_input_ms_);
+        if (elapsed >= decoder_.delay()) {
+            decoder_.idle(elapsed);
+            return;
+        }
+        timeout = decoder_.delay() - elapsed;
+    }
+    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {os::signals::wake_fd(), POLLIN, 0}};
+    int ready = poll(waits, 2, 0);
+    if (ready == 0) {
+        // Nothing more is waiting: the final screen, and one bell for any
+        // bytes that were no character.
+        if (decoder_.take_dropped()) bell_deferred_ = true;
+        if (deferred_ || bell_deferred_) show();
+        ready = poll(waits, 2, timeout);
+    }
+    if (ready < 0) {
+        if (errno == EINTR || errno == EAGAIN) return;
+        end_program(128 + SIGHUP, EndCause::input_lost);
+    }
+    if (waits[1].revents != 0) os::signals::drain();
+    if (waits[0].revents == 0) return;
+    const ssize_t n = read(STDIN_FILENO, input_, sizeof input_);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // End of input, or a terminal that has gone away (EIO).
+    if (n <= 0) end_program(128 + SIGHUP, EndCause::input_lost);
+    const int64_t read_at = now_ms();
+    batch_elapsed_ms_ = static_cast<int>(read_at - last_input_ms_);
+    last_input_ms_ = read_at;
+    batch_stamp_ = true;
+    input_next_ = 0;
+    input_end_ = static_cast<int>(n);
 }
 
-void TerminalPlatform::end_program(int signal_number) {
-    pending_signal = 0;
-    if (signal_number == SIGHUP) {
-        restored_ = true;  // the terminal is gone: there is nothing to restore
-    } else {
-        restore();
-    }
-    EndCause cause = EndCause::interrupt;
-    if (signal_number == SIGHUP) cause = EndCause::hangup;
-    if (signal_number == SIGTERM) cause = EndCause::terminate;
-    throw ProgramEnd{128 + signal_number, cause};
+void TerminalPlatform::end_program(int status, EndCause cause) {
+    restore();
+    throw ProgramEnd{status, cause};
 }
 
 void TerminalPlatform::bell() {
+    // While keys wait, one bell goes with the screen they lead to.
+    if (input_waiting()) {
+        bell_deferred_ = true;
+        return;
+    }
     if (deferred_) show();  // the bell goes with the screen it is about
     beep();
 }
 
 bool TerminalPlatform::print(const uint8_t* bytes, size_t count, const char* job_title) {
-    return os::send_to_printer_port(std::getenv("ROVAT_PRINTER"), bytes, count, job_title);
+    const bool printed = os::send_to_printer_port(std::getenv("ROVAT_PRINTER"), bytes, count, job_title);
+    check_signals();  // one that arrived while the print waited ends the program now
+    return printed;
 }
 
 void TerminalPlatform::finish(const VideoBuffer& video, int cursor_row, int cursor_col) {

@@ -3,15 +3,13 @@
 // One per process (curses and the signal handlers are process-wide).
 #pragma once
 #include <cstdint>
-#include <cwchar>
 #include <memory>
 
 #include "core/video_buffer.h"
 #include "platform/platform.h"
 #include "platform/terminal_keys.h"
 
-struct screen;   // curses' SCREEN
-struct _win_st;  // curses' WINDOW
+struct screen;  // curses' SCREEN
 
 namespace rovat {
 
@@ -40,7 +38,7 @@ private:
         unsigned attributes;  // curses attr_t bits
     };
 
-    TerminalPlatform(struct screen* terminal, struct _win_st* keys, int colours, bool utf8, int escape_delay);
+    TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay);
     bool too_small() const;
     void redraw();
     void draw_buffer();
@@ -50,17 +48,23 @@ private:
     void rebase_pair_zero();
     bool input_waiting() const;
     void show();
-    [[noreturn]] void end_program(int signal_number);
-    int read_input(wint_t& input);
+    void check_signals();
+    [[noreturn]] void end_program(int status, EndCause cause);
     void wait_for_input();
     void restore();
 
     struct screen* terminal_;
-    struct _win_st* keys_;  // the window keys are read through; never written
     int colours_;
     bool utf8_;
     bool restored_ = false;
+    char32_t byte_characters_[256] = {};  // a single-byte locale's characters
     term::KeyDecoder decoder_;
+    // Bytes read from the terminal and not yet decoded.
+    uint8_t input_[4096] = {};
+    int input_next_ = 0;
+    int input_end_ = 0;
+    int batch_elapsed_ms_ = 0;  // from the last byte before this batch to its read
+    bool batch_stamp_ = true;   // the time the last batch ran out is still to be taken
     VideoBuffer shown_{};
     int cursor_row_ = 0;
     int cursor_col_ = 0;
@@ -69,9 +73,9 @@ private:
     short next_pair_ = 1;
     int base_foreground_ = 7;  // pair 0's colours (curses numbers)
     int base_background_ = 0;
-    bool deferred_ = false;    // stdscr holds a screen not yet sent
+    bool deferred_ = false;    // shown_ holds a screen not yet drawn and sent
+    bool bell_deferred_ = false;
     int64_t last_input_ms_ = 0;
-    int empty_reads_ = 0;
 };
 
 }  // namespace rovat

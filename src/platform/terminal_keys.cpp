@@ -2,6 +2,9 @@
 
 #include <curses.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "core/cp437.h"
 
 namespace rovat::term {
@@ -59,11 +62,20 @@ Key character_key(uint32_t character) {
 
 }  // namespace
 
+// Other terminals' and the other cursor-key mode's strings, for a TERM set
+// for another terminal or a terminal that ignores the keypad mode.
 const ExtraSequence extra_sequences[] = {
     {"\033OP", KEY_F(1)},     {"\033OQ", KEY_F(2)},     {"\033OR", KEY_F(3)},     {"\033OS", KEY_F(4)},
     {"\033[11~", KEY_F(1)},   {"\033[12~", KEY_F(2)},   {"\033[13~", KEY_F(3)},   {"\033[14~", KEY_F(4)},
-    {"\033[15~", KEY_F(5)},   {"\033[[A", KEY_F(1)},    {"\033[[B", KEY_F(2)},    {"\033[[C", KEY_F(3)},
-    {"\033[[D", KEY_F(4)},    {"\033[[E", KEY_F(5)},    {"\033[Z", KEY_BTAB},     {"\033OM", KEY_ENTER},
+    {"\033[15~", KEY_F(5)},   {"\033[17~", KEY_F(6)},   {"\033[18~", KEY_F(7)},   {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)},   {"\033[21~", KEY_F(10)},  {"\033[[A", KEY_F(1)},    {"\033[[B", KEY_F(2)},
+    {"\033[[C", KEY_F(3)},    {"\033[[D", KEY_F(4)},    {"\033[[E", KEY_F(5)},    {"\033[Z", KEY_BTAB},
+    {"\033OM", KEY_ENTER},    {"\033[A", KEY_UP},       {"\033[B", KEY_DOWN},     {"\033[C", KEY_RIGHT},
+    {"\033[D", KEY_LEFT},     {"\033OA", KEY_UP},       {"\033OB", KEY_DOWN},     {"\033OC", KEY_RIGHT},
+    {"\033OD", KEY_LEFT},     {"\033[H", KEY_HOME},     {"\033[F", KEY_END},      {"\033OH", KEY_HOME},
+    {"\033OF", KEY_END},      {"\033[1~", KEY_HOME},    {"\033[4~", KEY_END},     {"\033[7~", KEY_HOME},
+    {"\033[8~", KEY_END},     {"\033[2~", KEY_IC},      {"\033[3~", KEY_DC},      {"\033[5~", KEY_PPAGE},
+    {"\033[6~", KEY_NPAGE},
 };
 const int extra_sequence_count = sizeof extra_sequences / sizeof extra_sequences[0];
 
@@ -88,44 +100,236 @@ bool to_bios_key(TermInput input, Key& key) {
     return true;
 }
 
-void KeyDecoder::feed(TermInput input, int elapsed_ms) {
-    if (escape_pending_) {
-        escape_pending_ = false;
-        if (elapsed_ms < delay_ && !input.function_key) {
-            if (input.code >= '0' && input.code <= '9') {
-                // Alt-1 .. Alt-9, Alt-0: F1 .. F10
-                const uint32_t digit = input.code == '0' ? 10 : input.code - '0';
-                push(extended(static_cast<uint8_t>(scan::f1 + digit - 1)));
-                return;
-            }
-            if (input.code == 9) {
-                push(extended(scan::tab));
-                return;
-            }
-        }
-        push(Key{27, scan::escape});
+namespace {
+
+// The terminal description's key strings and their curses codes.
+struct KeyCapability {
+    const char* name;
+    int key_code;
+};
+constexpr KeyCapability key_capabilities[] = {
+    {"kcuu1", KEY_UP},   {"kcud1", KEY_DOWN},     {"kcub1", KEY_LEFT}, {"kcuf1", KEY_RIGHT}, {"khome", KEY_HOME},
+    {"kend", KEY_END},   {"kpp", KEY_PPAGE},      {"knp", KEY_NPAGE},  {"kich1", KEY_IC},    {"kdch1", KEY_DC},
+    {"kent", KEY_ENTER}, {"kcbt", KEY_BTAB},      {"kbs", KEY_BACKSPACE}, {"ka1", KEY_A1},   {"ka3", KEY_A3},
+    {"kb2", KEY_B2},     {"kc1", KEY_C1},         {"kc3", KEY_C3},     {"kfnd", KEY_FIND},   {"kslt", KEY_SELECT},
+    {"kbeg", KEY_BEG},
+};
+
+void add_capability(KeyDecoder& decoder, const char* name, int key_code) {
+    const char* text = tigetstr(name);
+    if (text != nullptr && text != reinterpret_cast<const char*>(-1)) decoder.add_sequence(text, key_code);
+}
+
+}  // namespace
+
+void add_terminal_sequences(KeyDecoder& decoder) {
+    for (const KeyCapability& k : key_capabilities) add_capability(decoder, k.name, k.key_code);
+    for (int n = 1; n <= 63; ++n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "kf%d", n);
+        add_capability(decoder, name, KEY_F(n));
     }
-    take(input);
+    for (int i = 0; i < extra_sequence_count; ++i) decoder.add_sequence(extra_sequences[i].bytes, extra_sequences[i].key_code);
+}
+
+KeyDecoder::KeyDecoder(int escape_delay_ms, const char32_t* byte_characters)
+    : delay_(escape_delay_ms), byte_characters_(byte_characters) {}
+
+bool KeyDecoder::add_sequence(const char* bytes, int key_code) {
+    const size_t length = std::strlen(bytes);
+    if (length < 2 || length >= max_sequence || bytes[0] != '\033' || sequence_count_ == max_sequences) return false;
+    for (int i = 0; i < sequence_count_; ++i) {
+        if (sequences_[i].length == static_cast<int>(length) && std::memcmp(sequences_[i].bytes, bytes, length) == 0)
+            return false;
+    }
+    Sequence& s = sequences_[sequence_count_++];
+    std::memcpy(s.bytes, bytes, length);
+    s.length = static_cast<int>(length);
+    s.key_code = key_code;
+    return true;
+}
+
+void KeyDecoder::feed(uint8_t byte, int elapsed_ms) {
+    if (pending_length_ > 0 && elapsed_ms >= delay_) time_out();
+    take(byte);
 }
 
 void KeyDecoder::idle(int elapsed_ms) {
-    if (escape_pending_ && elapsed_ms >= delay_) {
-        escape_pending_ = false;
-        push(Key{27, scan::escape});
+    if (pending_length_ > 0 && elapsed_ms >= delay_) time_out();
+}
+
+// The key code of the sequence the pending bytes spell (-1 for none);
+// longer tells whether a longer sequence begins with them.
+int KeyDecoder::match(bool& longer) const {
+    longer = false;
+    int code = -1;
+    for (int i = 0; i < sequence_count_; ++i) {
+        const Sequence& s = sequences_[i];
+        if (s.length < pending_length_ || std::memcmp(s.bytes, pending_, static_cast<size_t>(pending_length_)) != 0)
+            continue;
+        if (s.length == pending_length_) {
+            if (code < 0) code = s.key_code;
+        } else {
+            longer = true;
+        }
+    }
+    return code;
+}
+
+void KeyDecoder::take(uint8_t byte) {
+    if (pending_length_ > 0) {
+        pending_[pending_length_++] = byte;
+        decide();
+        return;
+    }
+    if (byte == 27) {
+        drop_partial_character();
+        pending_[0] = byte;
+        pending_length_ = 1;
+        return;
+    }
+    take_character(byte);
+}
+
+// The pending bytes have just grown by one.
+void KeyDecoder::decide() {
+    bool longer = false;
+    const int code = match(longer);
+    if (longer) return;  // the rest may follow within the delay
+    if (code >= 0) {
+        pending_length_ = 0;
+        push_input(TermInput{true, static_cast<uint32_t>(code)});
+        return;
+    }
+    // What was pending before this byte may itself be a whole sequence that
+    // a longer one begins with.
+    const uint8_t byte = pending_[--pending_length_];
+    const int shorter = match(longer);
+    if (shorter >= 0) {
+        pending_length_ = 0;
+        push_input(TermInput{true, static_cast<uint32_t>(shorter)});
+        take(byte);
+        return;
+    }
+    pending_[pending_length_++] = byte;
+    const uint8_t second = pending_[1];
+    if (pending_length_ == 2) {
+        if (byte >= '0' && byte <= '9') {
+            // Alt-1 .. Alt-9, Alt-0: F1 .. F10
+            const int digit = byte == '0' ? 10 : byte - '0';
+            pending_length_ = 0;
+            push(extended(static_cast<uint8_t>(scan::f1 + digit - 1)));
+            return;
+        }
+        if (byte == 9) {
+            pending_length_ = 0;
+            push(extended(scan::tab));
+            return;
+        }
+        if (byte == '[' || byte == 'O') return;
+        fall_apart();
+        return;
+    }
+    // A control sequence nobody described (a modified cursor key, a report):
+    // parameters, then one final byte; the whole of it is one unused key, as
+    // is one too long to hold.
+    const bool final_byte = byte >= 0x40 && byte <= 0x7E;
+    if (second == '[' && byte >= 0x20 && byte <= 0x3F && pending_length_ < max_sequence) return;
+    if ((second == '[' && (final_byte || byte >= 0x20) && byte <= 0x7E) ||
+        (second == 'O' && pending_length_ == 3 && final_byte)) {
+        pending_length_ = 0;
+        push(extended(scan::unused));
+        return;
+    }
+    fall_apart();
+}
+
+// Nothing followed the pending bytes within the delay.
+void KeyDecoder::time_out() {
+    while (pending_length_ > 0) {
+        bool longer = false;
+        const int code = match(longer);
+        if (code >= 0) {
+            pending_length_ = 0;
+            push_input(TermInput{true, static_cast<uint32_t>(code)});
+            return;
+        }
+        fall_apart();
     }
 }
 
-void KeyDecoder::take(TermInput input) {
-    if (!input.function_key && input.code == 27) {
-        escape_pending_ = true;
+// The pending bytes are no sequence: ESC is Escape and the bytes after it
+// count on their own.
+void KeyDecoder::fall_apart() {
+    uint8_t rest[max_sequence];
+    const int count = pending_length_ - 1;
+    std::memcpy(rest, pending_ + 1, static_cast<size_t>(count));
+    pending_length_ = 0;
+    push(Key{27, scan::escape});
+    for (int i = 0; i < count; ++i) take(rest[i]);
+}
+
+void KeyDecoder::drop_partial_character() {
+    if (partial_needed_ == 0) return;
+    partial_needed_ = 0;
+    dropped_ = true;
+}
+
+void KeyDecoder::take_character(uint8_t byte) {
+    if (byte_characters_ != nullptr) {
+        push_input(TermInput{false, byte_characters_[byte]});
         return;
     }
+    if (partial_needed_ > 0) {
+        if ((byte & 0xC0) == 0x80) {
+            partial_ = partial_ << 6 | (byte & 0x3Fu);
+            if (--partial_needed_ > 0) return;
+            const bool valid = partial_ >= partial_minimum_ && partial_ <= 0x10FFFF &&
+                               (partial_ < 0xD800 || partial_ > 0xDFFF);
+            if (valid) {
+                push_input(TermInput{false, partial_});
+            } else {
+                dropped_ = true;
+            }
+            return;
+        }
+        drop_partial_character();  // and the byte that cut it short starts afresh
+    }
+    if (byte < 0x80) {
+        push_input(TermInput{false, byte});
+        return;
+    }
+    struct Lead {
+        uint8_t first, last, mask;
+        int needed;
+        uint32_t minimum;
+    };
+    // C0, C1 and F5..FF never begin a character; continuation bytes cannot.
+    static constexpr Lead leads[] = {{0xC2, 0xDF, 0x1F, 1, 0x80}, {0xE0, 0xEF, 0x0F, 2, 0x800},
+                                     {0xF0, 0xF4, 0x07, 3, 0x10000}};
+    for (const Lead& lead : leads) {
+        if (byte < lead.first || byte > lead.last) continue;
+        partial_ = byte & lead.mask;
+        partial_needed_ = lead.needed;
+        partial_minimum_ = lead.minimum;
+        return;
+    }
+    dropped_ = true;
+}
+
+bool KeyDecoder::take_dropped() {
+    const bool was = dropped_;
+    dropped_ = false;
+    return was;
+}
+
+void KeyDecoder::push_input(TermInput input) {
     Key key{};
     if (to_bios_key(input, key)) push(key);
 }
 
 void KeyDecoder::push(Key key) {
-    if (count_ == queue_size) return;  // the reader drains after each input
+    if (count_ == queue_size) return;  // the reader drains after each byte
     queue_[(head_ + count_) % queue_size] = key;
     ++count_;
 }

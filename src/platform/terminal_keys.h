@@ -1,16 +1,20 @@
-// Terminal input to PC BIOS keys. Curses turns byte sequences into key
-// codes; what is left is the ESC decision (a lone Escape, Alt-digit, ESC Tab)
-// and the table from terminal keys to (character, scan code). Both are pure,
-// so they are tested without a terminal and without sleeping.
+// Terminal input to PC BIOS keys: the bytes the terminal sends, decoded
+// here rather than by curses so that bytes that are no character are
+// dropped without losing the keys after them. Characters are UTF-8 (or a
+// single-byte locale's), key sequences are the terminal description's key
+// strings plus known variants, and an ESC is decided by what follows it and
+// when (a lone Escape, Alt-digit, ESC Tab). The decoder is pure: bytes and
+// elapsed times in, keys out, so it is tested without a terminal and
+// without sleeping.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
 
 namespace rovat::term {
 
-// One unit of curses input: a character (get_wch's OK) or a key code
-// (KEY_CODE_YES).
+// One decoded unit: a character or a key code (curses' KEY_ numbers).
 struct TermInput {
     bool function_key;
     uint32_t code;
@@ -20,8 +24,8 @@ struct TermInput {
 // (resize, mouse).
 bool to_bios_key(TermInput input, Key& key);
 
-// A sequence registered with define_key when the terminal description does
-// not know it (TERM set for another terminal); key_code is a curses code.
+// A sequence the decoder knows besides the terminal description's, for a
+// TERM set for another terminal; key_code is a curses code.
 struct ExtraSequence {
     const char* bytes;
     int key_code;
@@ -29,33 +33,69 @@ struct ExtraSequence {
 extern const ExtraSequence extra_sequences[];
 extern const int extra_sequence_count;
 
-// Decides what an ESC means from what follows it and when: a digit or Tab
-// arriving within the delay makes Alt-digit (F1-F10, 0 being F10) or
-// Shift-Tab; anything else, or nothing within the delay, leaves ESC alone
-// and the other input is taken on its own.
 class KeyDecoder {
 public:
-    explicit KeyDecoder(int escape_delay_ms) : delay_(escape_delay_ms) {}
+    static constexpr int max_sequence = 32;  // longer escape sequences are taken as one unused key
+    static constexpr int max_sequences = 160;
 
-    // One input that arrived elapsed_ms after the input before it.
-    void feed(TermInput input, int elapsed_ms);
-    // Nothing more has arrived elapsed_ms after the last input.
+    // byte_characters: in a single-byte locale, the character each byte
+    // stands for (U+FFFD for none); nullptr for UTF-8.
+    explicit KeyDecoder(int escape_delay_ms, const char32_t* byte_characters = nullptr);
+
+    // A key sequence that starts with ESC; others, and any beyond
+    // max_sequences, are refused (false). The first of two equal ones holds.
+    bool add_sequence(const char* bytes, int key_code);
+
+    // One byte that arrived elapsed_ms after the byte before it.
+    void feed(uint8_t byte, int elapsed_ms);
+    // Nothing more has arrived elapsed_ms after the last byte.
     void idle(int elapsed_ms);
-    bool escape_pending() const { return escape_pending_; }
+    // An ESC waits for what follows it: idle must be called after the delay.
+    bool escape_pending() const { return pending_length_ > 0; }
     // The next decided key, oldest first; false when there is none.
     bool next(Key& key);
+    // Whether bytes that are not valid UTF-8 were dropped since the last call.
+    bool take_dropped();
     int delay() const { return delay_; }
 
 private:
+    struct Sequence {
+        char bytes[max_sequence];
+        int length;
+        int key_code;
+    };
+
+    void take(uint8_t byte);
+    void take_character(uint8_t byte);
+    void decide();
+    void time_out();
+    void fall_apart();
+    void drop_partial_character();
+    void push_input(TermInput input);
     void push(Key key);
-    void take(TermInput input);
+    int match(bool& longer) const;
 
     int delay_;
-    bool escape_pending_ = false;
-    static constexpr int queue_size = 4;  // one input decides at most two keys
+    const char32_t* byte_characters_;
+    Sequence sequences_[max_sequences] = {};
+    int sequence_count_ = 0;
+    uint8_t pending_[max_sequence] = {};
+    int pending_length_ = 0;
+    // A UTF-8 character begun: its value so far, the bytes still to come and
+    // the least value its length may encode.
+    uint32_t partial_ = 0;
+    int partial_needed_ = 0;
+    uint32_t partial_minimum_ = 0;
+    bool dropped_ = false;
+    // One byte can decide at most a whole pending sequence's bytes as keys.
+    static constexpr int queue_size = 2 * max_sequence;
     Key queue_[queue_size] = {};
     int head_ = 0;
     int count_ = 0;
 };
+
+// Registers the current terminal description's key strings (curses'
+// setupterm or newterm has chosen it) and then the extra sequences.
+void add_terminal_sequences(KeyDecoder& decoder);
 
 }  // namespace rovat::term

@@ -93,6 +93,17 @@ void PtySession::hang_up() {
     master_ = -1;
 }
 
+bool PtySession::terminal_modes(termios& modes) const {
+    if (master_ < 0) return false;
+    const char* name = ptsname(master_);
+    if (name == nullptr) return false;
+    const int slave = open(name, O_RDWR | O_NOCTTY);
+    if (slave < 0) return false;
+    const bool got = tcgetattr(slave, &modes) == 0;
+    close(slave);
+    return got;
+}
+
 bool PtySession::reap() {
     if (reaped_) return true;
     int status = 0;

@@ -2,6 +2,7 @@
 // raw output collected, its exit status and CPU time read when it ends.
 #pragma once
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -49,6 +50,8 @@ public:
     // Waits for the end: exit status (128 + signal for a signal), or -1 on
     // timeout. CPU seconds used by the program are stored in cpu_seconds.
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The terminal's modes as the program sees them (even after it ended).
+    bool terminal_modes(termios& modes) const;
     const std::string& output() const { return output_; }
     std::string since_mark() const { return output_.substr(mark_); }
     double cpu_seconds = 0;
