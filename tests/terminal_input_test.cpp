@@ -71,10 +71,11 @@ TEST(TerminalInput, BytesThatAreNoUtf8AreDroppedAndTheKeysAfterThemArrive) {
         const char* what;
         std::string paste;
         std::string name;  // what the Name field then holds
+        bool overflows;    // more letters than the field holds, each refused with a bell
     } cases[] = {
-        {"one bad byte", "\xff" "Mx", "Mx"},
-        {"600 bytes 0xFF", std::string(600, '\xff') + "Mx", "Mx"},
-        {"720 bytes of Latin-1 text", latin1, "Mller Mller Mller"},
+        {"one bad byte", "\xff" "Mx", "Mx", false},
+        {"600 bytes 0xFF", std::string(600, '\xff') + "Mx", "Mx", false},
+        {"720 bytes of Latin-1 text", latin1, "Mller Mller Mller", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,7 +89,9 @@ TEST(TerminalInput, BytesThatAreNoUtf8AreDroppedAndTheKeysAfterThemArrive) {
             << "the program ended with status " << p.wait_exit(0ms);
         EXPECT_EQ(kill(p.pid(), 0), 0) << "the program ended";
         const std::string shown = p.since_mark();
-        EXPECT_LE(std::count(shown.begin(), shown.end(), '\a'), 1) << "one bell for the lot at most";
+        if (!c.overflows) {
+            EXPECT_LE(std::count(shown.begin(), shown.end(), '\a'), 1) << "one bell for the lot at most";
+        }
     }
 }
 

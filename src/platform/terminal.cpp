@@ -26,6 +26,8 @@ namespace rovat {
 namespace {
 
 constexpr int default_escape_delay_ms = 50;
+// Bytes dropped this soon after others are part of the same paste.
+constexpr int dropped_bell_interval_ms = 1000;
 constexpr int needed_columns = 80;
 constexpr int needed_lines = 24;
 // xterm's Alt keys as ESC and the key, whatever its eightBitInput setting
@@ -398,9 +400,12 @@ void TerminalPlatform::wait_for_input() {
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {os::signals::wake_fd(), POLLIN, 0}};
     int ready = poll(waits, 2, 0);
     if (ready == 0) {
-        // Nothing more is waiting: the final screen, and one bell for any
-        // bytes that were no character.
-        if (decoder_.take_dropped()) bell_deferred_ = true;
+        // Nothing more is waiting: the final screen, and one bell for bytes
+        // that were no character (one for a paste that came in pieces).
+        if (decoder_.take_dropped()) {
+            if (now - last_dropped_ms_ >= dropped_bell_interval_ms) bell_deferred_ = true;
+            last_dropped_ms_ = now;
+        }
         if (deferred_ || bell_deferred_) show();
         ready = poll(waits, 2, timeout);
     }

@@ -76,6 +76,7 @@ private:
     bool deferred_ = false;    // shown_ holds a screen not yet drawn and sent
     bool bell_deferred_ = false;
     int64_t last_input_ms_ = 0;
+    int64_t last_dropped_ms_ = -1000000;  // when bytes were last dropped
 };
 
 }  // namespace rovat
