@@ -71,7 +71,7 @@ Script keys_click(const std::string& before, int row, int column, const std::str
     };
 }
 // Keys, then clicks on the cells, the given milliseconds apart.
-Script keys_clicks(const std::string& before, std::vector<std::pair<int, int>> cells, int apart = 100) {
+Script keys_clicks(const std::string& before, const std::vector<std::pair<int, int>>& cells, int apart = 100) {
     return [=](HeadlessPlatform& p) {
         test::script(p, before);
         for (const auto& [row, column] : cells) p.click(row, column).pause(apart);

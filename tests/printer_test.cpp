@@ -75,28 +75,39 @@ TEST_F(PrinterDialog, DrawsMarkAndStartsHighlightOnEpson) {
         platform.script = {Key{0, scan::down}, Key{13, scan::enter}};
         platform.next_key = 0;
         Program& program = start();
-        std::vector<std::string> first, second;
-        std::vector<uint8_t> epson_attributes, laserjet_attributes;
-        platform.before_key = [&](size_t keys_read) {
-            auto& rows = keys_read == 0 ? first : second;
-            for (int row = 6; row <= 19; ++row) rows.push_back(test::cells_text(program.screen.video(), row, 19, 44));
-            epson_attributes.push_back(program.screen.cell(11, 21).attribute);
-            laserjet_attributes.push_back(program.screen.cell(12, 53).attribute);
-        };
+        std::vector<test::Frame> shown;
+        platform.before_key = [&](size_t) { shown.push_back(test::frame_of(program.screen)); };
         choose_printer(program);
-        ASSERT_EQ(first.size(), 14u);
-        EXPECT_EQ(first[8 - 6].substr(2, 33), "Move highlight to desired option,");
-        EXPECT_EQ(first[9 - 6].substr(2, 33), "press ENTER                      ");
-        EXPECT_EQ(first[11 - 6].substr(1, 34), std::string(c.mark_row == 11 ? "*" : " ") + "Epson-Compatible Dot Matrix      ");
-        EXPECT_EQ(first[12 - 6].substr(1, 34), std::string(c.mark_row == 12 ? "*" : " ") + "HP LaserJet Printer              ");
-        EXPECT_EQ(first[17 - 6].substr(1, 41), " * current assignment                    ");
-        EXPECT_EQ(first[0].substr(0, 2), "\xC9\xCD");
-        EXPECT_EQ(first[12][42], '\xBC');
-        // Epson highlighted first, then the LaserJet line after Down.
-        EXPECT_EQ(epson_attributes, (std::vector<uint8_t>{0x70, 0x20}));
-        EXPECT_EQ(laserjet_attributes, (std::vector<uint8_t>{0x20, 0x70}));
-        EXPECT_EQ(program.screen.cell(19, 20).attribute, 0x00);  // shadow
-        EXPECT_EQ(program.screen.cell(7, 62).attribute, 0x00);
+        ASSERT_EQ(shown.size(), 2u);
+        // The box in the menu colour on the unwritten screen (character and
+        // attribute 0, as its shadow), the current printer marked, the
+        // highlight on Epson first, then on the LaserJet after Down.
+        const std::string epson = std::string(c.mark_row == 11 ? "*" : " ") + "Epson-Compatible Dot Matrix      ";
+        const std::string laserjet = std::string(c.mark_row == 12 ? "*" : " ") + "HP LaserJet Printer              ";
+        const auto dialog = [&](bool on_laserjet) {
+            const auto line = [](const std::string& text, bool highlighted) {
+                return "|║" + text.substr(0, 1) + (highlighted ? "{h:^" + text.substr(1) + "}" : text.substr(1)) +
+                       "       ║{s:¤}|\n";
+            };
+            return R"(
+                |╔═════════════════════════════════════════╗{s:¤}|
+                |║                                         ║{s:¤}|
+                |║ Move highlight to desired option,       ║{s:¤}|
+                |║ press ENTER                             ║{s:¤}|
+                |║                                         ║{s:¤}|
+            )" + line(epson, !on_laserjet) + line(laserjet, on_laserjet) + R"(
+                |║                                         ║{s:¤}|
+                |║                                         ║{s:¤}|
+                |║                                         ║{s:¤}|
+                |║                                         ║{s:¤}|
+                |║ * current assignment                    ║{s:¤}|
+                |╚═════════════════════════════════════════╝{s:¤}|
+                |{s:¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤}|
+            )";
+        };
+        const test::Legend colours{.base = 0x20, .letters = {{'h', 0x70}, {'s', 0x00}}};
+        EXPECT_TRUE(test::screen_shows(shown[0], 6, 19, dialog(false), colours));
+        EXPECT_TRUE(test::screen_shows(shown[1], 6, 19, dialog(true), colours));
         platform.before_key = nullptr;
     }
 }
