@@ -5,6 +5,7 @@
 # make install / make uninstall   PREFIX (/usr/local) and DESTDIR honoured
 # make test-sanitize   every test under ASan and UBSan, in build-sanitize/
 # make fuzz    each libFuzzer target for FUZZ_SECONDS, in build-fuzz/
+# make deb    the Debian package rovat_VERSION_ARCH.deb (built in a clean copy in DEB_BUILD)
 # make bench-terminal   what a keystroke costs on the terminal, beside sc and nano (part of make bench)
 # make format        applies .clang-format to every C++ file of src/ tests/ bench/ fuzz/
 # make format-check  fails, naming the files, when any of them differs from .clang-format
@@ -13,7 +14,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test bench bench-terminal deps clean install uninstall test-sanitize fuzz format format-check lint
+.PHONY: all run test bench bench-terminal deps clean install uninstall test-sanitize fuzz deb format format-check lint
 
 all: $(BUILD)/rovat
 
@@ -38,7 +39,7 @@ bench:
 	@$(MAKE) --no-print-directory bench-terminal
 
 clean:
-	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
 
 PREFIX  ?= /usr/local
 install: $(BUILD)/rovat
@@ -94,5 +95,17 @@ format-check:
 lint: $(BUILD)/rovat
 	@scripts/deps.sh lint
 	run-clang-tidy -quiet -p $(BUILD) '$(CURDIR)/(src|tests|bench|fuzz)/'
+
+# The package is built from a copy of the source without any build trees, so
+# nothing of a developer's build (nor its tests) reaches it; the .deb is
+# copied to DEB_OUT.
+DEB_BUILD ?= build-deb
+DEB_OUT   ?= .
+deb:
+	@scripts/deps.sh build deb
+	rm -rf "$(DEB_BUILD)" && mkdir -p "$(DEB_BUILD)/rovat"
+	tar -C "$(CURDIR)" --exclude='./build*' --exclude=./.git --exclude='./rovat_*' -cf - . | tar -C "$(DEB_BUILD)/rovat" -xf -
+	cd "$(DEB_BUILD)/rovat" && dpkg-buildpackage -b -us -uc -j$(JOBS)
+	cp "$(DEB_BUILD)"/rovat_*.deb "$(DEB_OUT)/"
 
 FORCE:

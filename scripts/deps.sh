@@ -1,14 +1,16 @@
 #!/bin/sh
 # Installs the Debian packages a make target needs: with apt-get when run as
 # root, otherwise prints the exact line to run.
-# Usage: scripts/deps.sh GROUP...   (build, test, bench, fuzz, lint)
+# Usage: scripts/deps.sh GROUP...   (build, test, bench, fuzz, lint, deb)
 set -e
 pkgs=""
 for group in "$@"; do
   case "$group" in
     build) pkgs="$pkgs cmake make g++ pkg-config libncurses-dev libcairo2-dev" ;;
     test)  pkgs="$pkgs libgtest-dev libgmock-dev tmux poppler-utils fonts-dejavu-core man-db groff-base"
-           pkgs="$pkgs cups cups-client cups-filters" ;;
+           pkgs="$pkgs cups cups-client cups-filters"
+           pkgs="$pkgs debhelper lintian" ;;
+    deb)   pkgs="$pkgs debhelper dpkg-dev" ;;
     bench) pkgs="$pkgs libbenchmark-dev sc nano python3" ;;
     fuzz)  pkgs="$pkgs clang libclang-rt-14-dev" ;;
     lint)  pkgs="$pkgs clang-format clang-tidy" ;;
