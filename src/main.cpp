@@ -41,7 +41,7 @@ constexpr const char* usage_text =
     "  ROVAT_PRINTER=week51.pdf rovat --print week51\n"
     "  rovat --export=csv *.EXP > 2026.csv\n"
     "\n"
-"Files:\n"
+    "Files:\n"
     "  rovat.cfg    colour scheme and printer type, in the start-up directory\n"
     "  rovat.nam    the name printed at the top of the report, likewise\n"
     "  report files 1681 bytes each, under any name; Open lists them\n"
@@ -158,6 +158,8 @@ int main(int argc, char** argv) {
         case Mode::export_json: return rovat::cli::export_reports(rovat::cli::ExportFormat::json, names, files);
         case Mode::open: break;
     }
-    if (files != 1) return usage_error(files == 0 ? "no report file after --" : "one report file at a time, not", files > 1 ? names[1] : nullptr);
+    if (files != 1)
+        return usage_error(files == 0 ? "no report file after --" : "one report file at a time, not",
+                           files > 1 ? names[1] : nullptr);
     return open_with_report(names[0]);
 }

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "support/headless_platform.h"
 #include "print/print_report.h"
 #include "report/record.h"
 #include "report/totals.h"
+#include "support/headless_platform.h"
 #include "support/headless_program.h"
 #include "support/page_screens.h"
 #include "support/tmux.h"

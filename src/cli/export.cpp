@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/report_files.h"
-#include "menus/file_commands.h"
 #include "core/cp437.h"
+#include "menus/file_commands.h"
 #include "platform/files.h"
 #include "report/format.h"
 #include "report/record.h"
