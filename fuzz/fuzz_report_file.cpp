@@ -31,15 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return -1;
     rovat::fuzz::enter_clean_scratch_directory();
 
-    // Loading a file of n bytes replaces the first n bytes of the record; in
-    // a fresh program those others are 0, which is what the padded list
-    // entry holds too. Check the loader's short and long reads on the way.
+    // Only a file of exactly the record's size is loaded; any other length
+    // leaves the record as it was (all 0 in a fresh program), which is what
+    // the padded list entry holds for a short input too.
     std::vector<uint8_t> image(rovat::report_record_size, 0);
     std::memcpy(image.data(), data, size < image.size() ? size : image.size());
     rovat::fuzz::write_file("ANYLEN", data, size);
     rovat::ReportRecord direct{};
-    if (!rovat::read_report_file(direct, "ANYLEN")) __builtin_trap();
-    if (std::memcmp(direct.bytes, image.data(), image.size()) != 0) __builtin_trap();
+    const bool whole = size == rovat::report_record_size;
+    if (rovat::read_report_file(direct, "ANYLEN") != whole) __builtin_trap();
+    const std::vector<uint8_t> zeros(rovat::report_record_size, 0);
+    if (std::memcmp(direct.bytes, whole ? image.data() : zeros.data(), image.size()) != 0) __builtin_trap();
     std::remove("ANYLEN");
     rovat::fuzz::write_file("REPORT", image.data(), image.size());
 

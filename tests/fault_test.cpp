@@ -110,7 +110,7 @@ std::string report_named(const std::string& employee) {
     return image;
 }
 
-TEST(OpenList, HundredAndFiftyReportsShowTheFirstHundredSorted) {
+TEST(OpenList, HundredAndFiftyReportsAreAllReachedSorted) {
     HeadlessProgram h;
     for (int i = 149; i >= 0; --i) {
         char name[8];
@@ -119,17 +119,46 @@ TEST(OpenList, HundredAndFiftyReportsShowTheFirstHundredSorted) {
     }
     std::string first_row, last_row;
     h.platform.text("FO");
-    for (int i = 0; i < 31; ++i) h.platform.extended(scan::down);  // to the bottom, scrolled to the end
+    for (int i = 0; i < 49; ++i) h.platform.extended(scan::down);  // to the bottom, scrolled to the end
     h.platform.extended(scan::right).extended(scan::right);
     h.platform.before_key = [&](size_t n) {
         if (n == 2) first_row = h.text(7, 20, 41);
-        if (n == 35) last_row = h.text(17, 20, 41);
+        if (n == 53) last_row = h.text(17, 20, 41);
     };
     h.platform.enter();
     h.run();
     EXPECT_EQ(first_row, list_row("R000", "R001", "R002"));
-    EXPECT_EQ(last_row, list_row("R093", "R094", "R095"));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.program.record.bytes), 11), "nameR095   ");
+    EXPECT_EQ(last_row, list_row("R147", "R148", "R149"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.program.record.bytes), 11), "nameR149   ");
+}
+
+// Hard links make a huge directory of report files cheaply: the list is
+// built, sorted and scrolled to its end without a limit.
+TEST(OpenList, AHundredThousandReportsOpenToTheLast) {
+    HeadlessProgram h;
+    const int count = 100000;
+    // Two bases, as a file system may allow only some 65000 links to one.
+    test::write_file(h.dir.file("base0"), report_named("base"));
+    test::write_file(h.dir.file("base1"), report_named("base"));
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "W%06d", i);
+        const std::string base = h.dir.file(i % 2 ? "base1" : "base0");
+        ASSERT_EQ(link(base.c_str(), h.dir.file(name).c_str()), 0) << name;
+    }
+    test::write_file(h.dir.file("zlast"), report_named("zlast"));
+    // W000000..W099999, base0, base1, zlast: 100003 names, the last alone on its row.
+    const int rows = (count + 3 + 2) / 3;
+    std::string last_row;
+    h.platform.text("FO");
+    for (int i = 0; i < rows - 1; ++i) h.platform.extended(scan::down);
+    h.platform.before_key = [&](size_t n) {
+        if (n == static_cast<size_t>(2 + rows - 1)) last_row = h.text(17, 20, 41);
+    };
+    h.platform.enter();
+    h.run();
+    EXPECT_EQ(last_row, list_row("zlast", "", ""));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.program.record.bytes), 5), "zlast");
 }
 
 TEST(OpenList, LongNamesAreCutWithATildeAndOpenedByTheirFullName) {

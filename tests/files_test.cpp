@@ -195,7 +195,8 @@ TEST(ReportList, MovesScrollsOverBlankCellsAndABlankCellIsNotFound) {
     EXPECT_EQ(h.program.state.current_page, 0);
 }
 
-TEST(ReportList, ScrollingStopsWithTopAt21) {
+// The window scrolls until the last name is on its bottom row, and no further.
+TEST(ReportList, ScrollingReachesTheLastName) {
     HeadlessProgram h;
     char name[8];
     for (int i = 0; i < 101; ++i) {
@@ -206,29 +207,35 @@ TEST(ReportList, ScrollingStopsWithTopAt21) {
     open_old(h);
     for (int i = 0; i < 10 + 21; ++i) h.platform.extended(scan::down);
     const size_t at_21 = KeyTrace::next(h);
-    h.platform.extended(scan::down).extended(scan::right).extended(scan::right);
+    for (int i = 0; i < 2; ++i) h.platform.extended(scan::down);
+    const size_t at_end = KeyTrace::next(h);
+    h.platform.extended(scan::down).extended(scan::right);
     const size_t bounded = KeyTrace::next(h);
-    for (int i = 0; i < 10 + 21; ++i) h.platform.extended(scan::up);
+    for (int i = 0; i < 10 + 23; ++i) h.platform.extended(scan::up);
     const size_t back = KeyTrace::next(h);
     h.run();
     ASSERT_TRUE(trace.has(back));
     EXPECT_EQ(trace.text(at_21, 7, 20, 41), "f063          f064          f065         ");
     EXPECT_EQ(trace.text(at_21, 17, 20, 41), "f093          f094          f095         ");
-    EXPECT_EQ(trace.text(bounded, 17, 20, 41), "f093          f094          f095         ");
-    EXPECT_TRUE(trace.attributes_are(bounded, 17, 48, 13, 0x70));
+    EXPECT_EQ(trace.text(at_end, 17, 20, 41), "f099          f100                       ");
+    EXPECT_EQ(trace.text(bounded, 7, 20, 41), "f069          f070          f071         ");
+    EXPECT_EQ(trace.text(bounded, 17, 20, 41), "f099          f100                       ");
+    EXPECT_TRUE(trace.attributes_are(bounded, 17, 34, 13, 0x70));
     EXPECT_EQ(trace.text(back, 7, 20, 41), "f000          f001          f002         ");
-    EXPECT_TRUE(trace.attributes_are(back, 7, 48, 13, 0x70));
+    EXPECT_TRUE(trace.attributes_are(back, 7, 34, 13, 0x70));
 }
 
-TEST(ReportList, SearchKeepsTheFirstNamesInOrder) {
+TEST(ReportList, SearchFindsEveryNameInOrder) {
     test::TempDir dir;
     test::ScopedChdir in(dir.path());
     for (const char* name : {"e", "b", "d", "a", "c"}) test::write_file(name, std::string(3, 'x'));
-    os::DirectoryEntry entries[3];
-    ASSERT_EQ(os::search_directory(entries, 3, nullptr), 3);
-    EXPECT_STREQ(entries[0].name, "a");
-    EXPECT_STREQ(entries[1].name, "b");
-    EXPECT_STREQ(entries[2].name, "c");
+    test::write_file(".hidden", "x");
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    const std::vector<os::DirectoryEntry> entries = os::search_directory(nullptr);
+    std::string names;
+    for (const os::DirectoryEntry& entry : entries) names += entry.name;
+    EXPECT_EQ(names, "abcde");
+    ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[2].size, 3u);
 }
 

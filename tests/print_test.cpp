@@ -343,6 +343,42 @@ TEST(PrintFromMenu, SetupThroughTheMenuThenPrintOnTheLaserJet) {
     EXPECT_EQ(page.title.substr(0, 30), std::string(30, ' '));
 }
 
+// A printed value (a report field, the report name) cannot send the printer
+// commands, break its line or feed pages: every byte below 0x20 and 0x7F goes
+// out as a blank. Code page 437 characters from 0x80 print as they are, and
+// the program's own sequences stay.
+TEST_F(PrintStream, ControlBytesInValuesPrintAsBlanks) {
+    Program& program = start();
+    std::string controls;
+    for (int b = 0; b < 0x20; ++b) controls += char(b);
+    controls += '\x7F';
+    auto fill = [&](uint8_t* bytes, size_t count, bool blanked) {
+        for (size_t i = 0; i < count; ++i) {
+            const char control = blanked ? ' ' : controls[i % controls.size()];
+            bytes[i] = static_cast<uint8_t>(i % 3 == 2 ? char(0x80 + i % 128) : control);
+        }
+    };
+    for (const char type : {'d', 'l'}) {
+        SCOPED_TRACE(type);
+        program.config.printer_type = static_cast<uint8_t>(type);
+        fill(program.record.bytes, report_record_size, true);
+        fill(program.report_name, sizeof program.report_name, true);
+        const std::string blanked = stream_of(program);
+        fill(program.record.bytes, report_record_size, false);
+        fill(program.report_name, sizeof program.report_name, false);
+        const std::string hostile = stream_of(program);
+        EXPECT_EQ(hostile, blanked);
+        const Page page = parse_stream(hostile, type == 'l');
+        ASSERT_FALSE(page.lines.empty());
+        // What the blanked values hold, code page 437 characters included.
+        std::string value(30, ' ');
+        fill(reinterpret_cast<uint8_t*>(value.data()), value.size(), true);
+        EXPECT_EQ(page.lines[1].substr(8, 25), value.substr(0, 25));
+        EXPECT_EQ(page.title.substr(0, 30), value);
+        EXPECT_EQ(page.title.substr(type == 'l' ? 58 : 56, 21), "WEEKLY EXPENSE REPORT");
+    }
+}
+
 class PrintCommand : public test::ScratchProgram {};
 
 TEST_F(PrintCommand, TitleNameFromStartupDirectoryAndWorkingDirectoryKept) {

@@ -151,6 +151,27 @@ TEST_F(PrinterPort, FilesAreReplaced) {
     }
 }
 
+// A link planted as rovat.prn is never followed (it would truncate what it
+// points to); a port named in the setting is, as devices and queues live
+// behind links.
+TEST_F(PrinterPort, TheDefaultFileIsNeverALink) {
+    write_file("victim", "precious");
+    ASSERT_EQ(::symlink("victim", "rovat.prn"), 0);
+    EXPECT_FALSE(send(nullptr, stream()));
+    EXPECT_FALSE(send("", stream()));
+    EXPECT_EQ(read_file("victim"), "precious");
+    ASSERT_EQ(::unlink("rovat.prn"), 0);
+    ASSERT_EQ(::symlink("absent", "rovat.prn"), 0);
+    EXPECT_FALSE(send(nullptr, stream()));
+    EXPECT_FALSE(std::filesystem::exists("absent"));
+
+    ASSERT_EQ(::symlink("queue.out", "printer-link"), 0);
+    EXPECT_TRUE(send("printer-link", stream()));
+    EXPECT_EQ(read_file("queue.out"), stream());
+    ASSERT_EQ(::symlink("/dev/null", "device-link"), 0);
+    EXPECT_TRUE(send("device-link", stream()));
+}
+
 TEST_F(PrinterPort, DevicesAreWrittenAndFailuresReported) {
     struct Case {
         const char* setting;
@@ -208,10 +229,15 @@ TEST_F(PrinterPort, CommandsGetTheStreamAndTheirStatusCounts) {
         {"|cat > /dev/null; exit 3", bytes, false},
         {"|no-such-command-for-rovat", bytes, false},
         {"|", bytes, false},  // no command: nothing printed
-        // Stops reading at once: SIGPIPE must not end this process; the status decides.
-        {"|exec 0<&-; exit 0", big, true},
+        // Stops reading at once: SIGPIPE must not end this process, and a
+        // stream not taken whole is no print, whatever the status says.
+        {"|exec 0<&-; exit 0", big, false},
         {"|exec 0<&-; exit 1", big, false},
-        {"|head -c 10 > head.bin", big, true, "head.bin", big.substr(0, 10)},
+        {"|head -c 10 > head.bin", big, false, "head.bin", big.substr(0, 10)},
+        // The same with a stream that fits the pipe, where no write fails.
+        {"|true", bytes, false},
+        {"|head -c 10 > small.bin", bytes, false, "small.bin", bytes.substr(0, 10)},
+        {"|cat > /dev/null", bytes, true},
         {"|echo on the screen; echo and stderr >&2; cat > /dev/null", bytes, true},
     };
     for (const Case& c : cases) {

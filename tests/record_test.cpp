@@ -4,8 +4,6 @@
 #include "app/report_file.h"
 #include "support/headless_program.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace rovat {
 namespace {
@@ -43,29 +41,32 @@ TEST(Record, ZeroRecordWritesAndReadsBack) {
     EXPECT_EQ(0, std::memcmp(back.bytes, record.bytes, report_record_size));
 }
 
-TEST(Record, ShortAndLongFilesReplaceOnlyWhatTheyHold) {
+// Only a whole record is taken; anything else leaves the one in memory as it
+// was. (FIFOs, which could block a faulty read, are tried in a child process
+// by the special files' tests.)
+TEST(Record, OnlyAWholeRecordReplacesTheOneInMemory) {
     test::TempDir dir;
     test::ScopedChdir in(dir.path());
-    ReportRecord record{};
-    ReportTotals totals{};
-    clear_report(record, totals);
     test::write_file("SHORT", std::string(100, 'S'));
-    ASSERT_TRUE(read_report_file(record, "SHORT"));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(record.bytes), 100), std::string(100, 'S'));
-    EXPECT_EQ(record.bytes[100], ' ');  // employee_name/location keep their blanks from 100 on
-    EXPECT_EQ(record.bytes[193], '0');
-
-    test::write_file("LONG", std::string(1681, 'L') + "overflow");
-    ASSERT_TRUE(read_report_file(record, "LONG"));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(record.bytes), 1681), std::string(1681, 'L'));
-
     test::write_file("EMPTY", "");
-    ASSERT_TRUE(read_report_file(record, "EMPTY"));
-    EXPECT_EQ(record.bytes[0], 'L');
-
-    EXPECT_FALSE(read_report_file(record, "MISSING"));
-    EXPECT_FALSE(read_report_file(record, "."));  // a directory is no report
-    EXPECT_EQ(record.bytes[0], 'L');
+    test::write_file("LONG", std::string(1681, 'S') + "overflow");
+    test::write_file("WHOLE", std::string(1681, 'L'));
+    struct Case {
+        const char* name;
+        bool read;
+    };
+    for (const Case& c : {Case{"SHORT", false}, Case{"EMPTY", false}, Case{"MISSING", false}, Case{".", false}, Case{"LONG", false},
+                          Case{"WHOLE", true}}) {
+        ReportRecord record{};
+        ReportTotals totals{};
+        clear_report(record, totals);
+        const ReportRecord before = record;
+        EXPECT_EQ(read_report_file(record, c.name), c.read) << c.name;
+        if (c.read)
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(record.bytes), 1681), std::string(1681, 'L'));
+        else
+            EXPECT_EQ(0, std::memcmp(record.bytes, before.bytes, report_record_size)) << c.name;
+    }
 }
 
 TEST(Record, SaveBeforeAnyNewWritesZeroBytes) {

@@ -5,7 +5,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -469,10 +471,41 @@ TEST(VirtualPrinter, PrinterPortRunsTheRendererAsAProgram) {
         EXPECT_FALSE(test::file_exists(dir.file("pwned")));
         EXPECT_FALSE(test::file_exists("pwned2"));
     }
-    for (const char* failing : {"/bin/false", "/nonexistent/rovat-render"}) {
+    for (const char* failing : {"/bin/false", "/nonexistent/rovat-render", "/bin/true"}) {
         ScopedRenderer renderer(failing);
         EXPECT_FALSE(os::send_to_printer_port(dir.file("out.pdf").c_str(), data(stream), stream.size())) << failing;
         EXPECT_FALSE(test::file_exists(dir.file("out.pdf"))) << failing;
+    }
+}
+
+// A renderer that reads the stream and exits 0 has printed only when it left
+// a page: a new, non-empty file under the output name.
+TEST(VirtualPrinter, ARendererThatWritesNothingHasNotPrinted) {
+    TempDir dir;
+    const std::string stream = epson_form().bytes;
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* before;  // the output file before the print, or nullptr
+        bool ok;
+    };
+    const Case cases[] = {
+        {"no file", "cat > /dev/null", nullptr, false},
+        {"an empty file", "cat > /dev/null; : > \"$2\"", nullptr, false},
+        {"an old file left alone", "cat > /dev/null", "old page", false},
+        {"a page", "cat > \"$2\"", nullptr, true},
+        {"a page over an old one", "cat > \"$2\"", "old page", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string renderer_path = dir.file("renderer.sh");
+        test::write_file(renderer_path, std::string("#!/bin/sh\n") + c.script + "\n");
+        ASSERT_EQ(::chmod(renderer_path.c_str(), 0755), 0);
+        ScopedRenderer renderer(renderer_path.c_str());
+        const std::string out = dir.file("out.pdf");
+        ::unlink(out.c_str());
+        if (c.before) test::write_file(out, c.before);
+        EXPECT_EQ(os::send_to_printer_port(out.c_str(), data(stream), stream.size()), c.ok);
     }
 }
 

@@ -14,15 +14,18 @@ uint8_t* bytes_of(ConfigRecord& config) { return reinterpret_cast<uint8_t*>(&con
 
 void load_config(Program& program) {
     os::File file;
-    if (file.open_read_write(config_file_name)) {
+    // A read-only file still gives its values; only its rewrites fail.
+    if (file.open_read_write(config_file_name) || file.open_regular_read(config_file_name)) {
         // A short file replaces only the leading bytes; a long one is read to byte 24.
         file.read(bytes_of(program.config), sizeof(ConfigRecord));
         return;
     }
-    // Any failure to open read-write recreates the file. If that fails too
-    // (an unwritable directory) the creation values stay in memory only.
+    // A missing file is created, whole or not at all (a full disk leaves no
+    // empty one). Anything else under the name (a FIFO, a device, a file
+    // that cannot be read) stays, and so does an unwritable directory: the
+    // creation values are then kept in memory only.
     std::memcpy(bytes_of(program.config), &creation_config, 7);
-    if (file.create(config_file_name)) file.write(bytes_of(program.config), sizeof(ConfigRecord));
+    os::create_file_whole(config_file_name, bytes_of(program.config), sizeof(ConfigRecord));
 }
 
 void read_config(Program& program) {
@@ -36,8 +39,8 @@ void read_config(Program& program) {
 void rewrite_config(Program& program, ConfigChange change, void* context) {
     enter_startup_directory(program);
     os::File file;
-    bool opened = file.open_read_write(config_file_name);
-    if (opened) {
+    const bool opened = file.open_read_write(config_file_name);
+    if (opened || file.open_regular_read(config_file_name)) {
         ConfigRecord from_file = program.config;
         if (file.read(bytes_of(from_file), sizeof(ConfigRecord)) >= 0) program.config = from_file;
     }

@@ -6,12 +6,11 @@ namespace rovat {
 
 bool read_report_file(ReportRecord& record, const char* name) {
     // Read-only: a read-only report can be opened, and reading needs no more.
-    os::File file;
-    if (!file.open_read(name)) return false;
+    // Only a regular file that gives its whole record replaces the one in
+    // memory: not one that shrank since it was listed, nor a FIFO.
     uint8_t image[report_record_size];
-    long got = file.read(image, sizeof image);
-    if (got < 0) return false;
-    load_report_image(record, image, got);
+    if (os::read_file_image(name, image, sizeof image).failure != os::ImageFailure::none) return false;
+    load_report_image(record, image, sizeof image);
     return true;
 }
 

@@ -21,7 +21,14 @@ constexpr const char* no_report_files = "No ROVAT files found - press ENTER";
 // The list window: rows 7 to 17, three cells of 13 a row.
 constexpr int window_top_row = 7, window_rows = 11, cell_width = 13;
 constexpr int cell_columns[3] = {20, 34, 48};
-constexpr int max_top = 21;
+// The window scrolls until the last row of names is its bottom row; with
+// fewer names than it holds, as far as a full window would (as it always did).
+constexpr int least_max_top = 21;
+
+int max_top(const FileList& list) {
+    const int rows = static_cast<int>((list.entries.size() + 2) / 3);
+    return rows - window_rows > least_max_top ? rows - window_rows : least_max_top;
+}
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -56,8 +63,8 @@ void show_cell_name(Screen& screen, int row, int column, const os::DirectoryEntr
 }
 
 const os::DirectoryEntry* entry_at(const FileList& list, int top, int row, int column) {
-    int index = 3 * (top + row) + column;
-    return index < list.count ? &list.entries[index] : nullptr;
+    const size_t index = 3 * static_cast<size_t>(top + row) + static_cast<size_t>(column);
+    return index < list.entries.size() ? &list.entries[index] : nullptr;
 }
 
 // The window cell of a file under a click.
@@ -96,8 +103,8 @@ bool is_report_file(const os::DirectoryEntry& entry) {
 bool choose_report_file(Program& program, FileList& list, const char*& name) {
     Screen& screen = program.screen;
     draw_list_box(program);
-    list.count = os::search_directory(list.entries, file_list_capacity, is_report_file);
-    if (list.count == 0) {
+    list.entries = os::search_directory(is_report_file);
+    if (list.entries.empty()) {
         screen.put_text(no_report_files, 10, 23, static_cast<int>(std::strlen(no_report_files)));
         beep(screen);
         wait_dismissal(screen);
@@ -138,7 +145,7 @@ bool choose_report_file(Program& program, FileList& list, const char*& name) {
             case scan::down:
                 if (row < window_rows - 1)
                     ++new_row;
-                else if (top < max_top)
+                else if (top < max_top(list))
                     show_window(screen, list, ++top);
                 break;
             case scan::left:

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -20,11 +21,9 @@ bool default_report_name(const Program& program, char* name, size_t size);
 void remember_opened_name(Program& program, const char* name);
 void change_directory(Program& program);
 
-// The report files of the current directory, built afresh by every Open.
-inline constexpr int file_list_capacity = 100;
+// Every report file of the current directory, built afresh by every Open.
 struct FileList {
-    int count = 0;
-    os::DirectoryEntry entries[file_list_capacity];
+    std::vector<os::DirectoryEntry> entries;
 };
 // A report file: exactly the record's size, and no program extension.
 bool is_report_file(const os::DirectoryEntry& entry);

@@ -34,8 +34,7 @@ void draw_name_dialog(Program& program) {
 bool open_report_name_file(Program& program, os::File& file) {
     if (file.open_read_write(report_name_file)) return true;
     std::memset(program.report_name, ' ', sizeof program.report_name);
-    if (file.create(report_name_file)) file.write(program.report_name, sizeof program.report_name);
-    file.close();
+    os::create_file_whole(report_name_file, program.report_name, sizeof program.report_name);
     return file.open_read_write(report_name_file);
 }
 

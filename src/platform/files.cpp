@@ -8,7 +8,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "core/cp437.h"
 
@@ -43,11 +47,31 @@ bool write_fully(int fd, const void* data, size_t count) {
     }
     return true;
 }
+// Opened without waiting (a FIFO would block the open or the read, a terminal
+// would take the keys) and kept only when it is a regular file.
+int open_regular(const char* name, int flags, mode_t mode = 0) {
+    const int fd = ::open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 }  // namespace
 
 bool File::open_read_write(const char* name) {
     close();
-    fd_ = ::open(name, O_RDWR | O_CLOEXEC);
+    fd_ = open_regular(name, O_RDWR);
+    return fd_ >= 0;
+}
+
+bool File::open_regular_read(const char* name) {
+    close();
+    fd_ = open_regular(name, O_RDONLY);
     return fd_ >= 0;
 }
 
@@ -82,9 +106,9 @@ bool File::open_write_to_reader(const char* name) {
     return true;
 }
 
-bool File::create(const char* name) {
+bool File::create(const char* name, bool follow_links) {
     close();
-    fd_ = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = open_regular(name, O_RDWR | O_CREAT | O_TRUNC | (follow_links ? 0 : O_NOFOLLOW), 0666);
     return fd_ >= 0;
 }
 
@@ -102,37 +126,197 @@ void File::close() {
 }
 
 namespace {
+// Temporary files are hidden and short, so that any name that fits the
+// directory also leaves room for one beside it.
+constexpr char temp_pattern[] = ".rovat-XXXXXX";
+constexpr size_t temp_prefix_length = sizeof ".rovat-" - 1;
+constexpr int max_link_depth = 40;
+
+size_t directory_length(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    return slash ? static_cast<size_t>(slash - name + 1) : 0;
+}
+
+int open_directory_of(const char* name) {
+    char dir[PATH_MAX];
+    const size_t n = directory_length(name);
+    if (n >= sizeof dir) return -1;
+    std::memcpy(dir, name, n);
+    dir[n] = '\0';
+    return ::open(n == 0 ? "." : dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A rename or an unlink lasts a power loss only once its directory is on disk.
+bool sync_directory_of(const char* name) {
+    const int fd = open_directory_of(name);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A new empty temporary file (mode 0600) beside name; its path goes to temp.
+int create_temp_beside(const char* name, char* temp, size_t size) {
+    const size_t n = directory_length(name);
+    if (n + sizeof temp_pattern > size) return -1;
+    std::memcpy(temp, name, n);
+    std::memcpy(temp + n, temp_pattern, sizeof temp_pattern);
+    return ::mkostemp(temp, O_CLOEXEC);
+}
+
+// When this process started (whole seconds, wall clock); 0 when unknown.
+time_t process_start_time() {
+    char stat_line[1024];
+    const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const long n = read_fully(fd, stat_line, sizeof stat_line - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    stat_line[n] = '\0';
+    // The start time, in clock ticks after boot, is the 20th field after the
+    // command name, which may itself hold blanks and parentheses.
+    const char* field = std::strrchr(stat_line, ')');
+    for (int i = 0; field != nullptr && i < 20; ++i) field = std::strchr(field + 1, ' ');
+    const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+    timespec since_boot {}, now {};
+    if (field == nullptr || ticks_per_second <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0 ||
+        ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return 0;
+    const long long started_after_boot = std::strtoll(field + 1, nullptr, 10) / ticks_per_second;
+    return now.tv_sec - (since_boot.tv_sec - started_after_boot);
+}
+
+bool is_temp_name(const char* name) {
+    if (std::strncmp(name, temp_pattern, temp_prefix_length) != 0) return false;
+    const char* rest = name + temp_prefix_length;
+    for (int i = 0; i < 6; ++i)
+        if (!((rest[i] >= 'a' && rest[i] <= 'z') || (rest[i] >= 'A' && rest[i] <= 'Z') ||
+              (rest[i] >= '0' && rest[i] <= '9')))
+            return false;
+    return rest[6] == '\0';
+}
+
+// A save killed before its rename leaves its temporary file; one of this
+// user's that is older than this run belongs to no save in progress. (A
+// second of margin for the start time's rounding.)
+void remove_stale_temps(const char* name) {
+    const time_t started = process_start_time();
+    if (started == 0) return;
+    const int dir_fd = open_directory_of(name);
+    if (dir_fd < 0) return;
+    DIR* dir = ::fdopendir(dir_fd);
+    if (dir == nullptr) {
+        ::close(dir_fd);
+        return;
+    }
+    while (const dirent* found = ::readdir(dir)) {
+        if (!is_temp_name(found->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(dir_fd, found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_mtime < started - 1)
+            ::unlinkat(dir_fd, found->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// The file a save writes: name, or the end of its chain of symbolic links,
+// which need not exist. False for a loop or a path too long.
+bool resolve_links(const char* name, char* out, size_t size) {
+    if (std::snprintf(out, size, "%s", name) >= static_cast<int>(size)) return false;
+    for (int depth = 0; depth < max_link_depth; ++depth) {
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(out, link, sizeof link - 1);
+        if (n < 0) return errno == EINVAL || errno == ENOENT;  // not a link, or nothing there
+        link[n] = '\0';
+        const size_t keep = link[0] == '/' ? 0 : directory_length(out);
+        if (keep + static_cast<size_t>(n) >= size) return false;
+        std::memmove(out + keep, link, static_cast<size_t>(n) + 1);
+    }
+    return false;
+}
+
+// Root may write anything, so a file without any write bit is taken as
+// meant to stay as it is.
+bool user_may_write(const char* name, const struct stat& st) {
+    if (::geteuid() == 0) return (st.st_mode & 0222) != 0;
+    return ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
+}
+
+bool copy_extended_attributes(const char* from, int to) {
+    ssize_t size = ::listxattr(from, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    if (size == 0) return true;
+    std::vector<char> names(static_cast<size_t>(size));
+    size = ::listxattr(from, names.data(), names.size());
+    if (size < 0) return false;
+    std::vector<char> value;
+    for (const char* attribute = names.data(); attribute < names.data() + size;
+         attribute += std::strlen(attribute) + 1) {
+        const ssize_t length = ::getxattr(from, attribute, nullptr, 0);
+        if (length < 0) return false;
+        value.resize(static_cast<size_t>(length));
+        if (::getxattr(from, attribute, value.data(), value.size()) != length ||
+            ::fsetxattr(to, attribute, value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The new file takes what the old one had; false when some of it cannot be given.
+bool keep_attributes(const char* name, const struct stat& st, int fd) {
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
+        return false;
+    return ::fchmod(fd, st.st_mode & 07777) == 0 && copy_extended_attributes(name, fd);
+}
+
+// to ends up holding exactly what from holds.
+bool copy_contents(int from, int to) {
+    uint8_t buffer[16384];
+    if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) return false;
+    off_t copied = 0;
+    for (;;) {
+        const long n = read_fully(from, buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) return ::ftruncate(to, copied) == 0;
+        if (!write_fully(to, buffer, static_cast<size_t>(n))) return false;
+        copied += n;
+    }
+}
+
+bool overwrite(int fd, const void* data, size_t count) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && write_fully(fd, data, count) &&
+           ::ftruncate(fd, static_cast<off_t>(count)) == 0 && ::fsync(fd) == 0;
+}
+
+// The file keeps its inode, and with it its owner, links and attributes. Its
+// old content goes to a temporary file first, and back if the rewrite fails.
+bool rewrite_in_place(const char* name, const void* data, size_t count) {
+    const int target = open_regular(name, O_RDWR | O_NOFOLLOW);
+    if (target < 0) return false;
+    char aside[PATH_MAX];
+    const int copy = create_temp_beside(name, aside, sizeof aside);
+    bool ok = copy >= 0 && copy_contents(target, copy) && ::fsync(copy) == 0 && sync_directory_of(name);
+    if (ok) {
+        ok = overwrite(target, data, count);
+        // Put back, the copy stays where it is unless that worked.
+        const bool restored = ok || (copy_contents(copy, target) && ::fsync(target) == 0);
+        if (restored) ::unlink(aside);
+    } else if (copy >= 0) {
+        ::unlink(aside);
+    }
+    if (copy >= 0) ::close(copy);
+    ::close(target);
+    return ok;
+}
 // Writes data to a new temporary file beside name (its name left in temp)
 // and flushes it to disk; on failure nothing is left behind.
-bool write_temporary_beside(const char* name, mode_t mode, const void* data, size_t count, char (&temp)[4096]) {
-    // Beside the target, so that the final rename or link stays in one file system.
-    const char* slash = std::strrchr(name, '/');
-    int dir_length = slash ? static_cast<int>(slash - name + 1) : 0;
-    if (std::snprintf(temp, sizeof temp, "%.*s.%s.rovat-XXXXXX", dir_length, name,
-                      slash ? slash + 1 : name) >= static_cast<int>(sizeof temp))
-        return false;
-    int fd = ::mkstemp(temp);
+bool write_temporary_beside(const char* name, mode_t mode, const void* data, size_t count, char (&temp)[PATH_MAX]) {
+    const int fd = create_temp_beside(name, temp, sizeof temp);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0 && write_fully(fd, data, count) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) ::unlink(temp);
     return ok;
-}
-
-// Flushes the directory holding name, so that a new name survives a crash.
-void sync_directory_of(const char* name) {
-    char directory[4096];
-    const char* slash = std::strrchr(name, '/');
-    if (slash == nullptr) {
-        std::strcpy(directory, ".");
-    } else if (std::snprintf(directory, sizeof directory, "%.*s", static_cast<int>(slash - name + 1), name) >=
-               static_cast<int>(sizeof directory)) {
-        return;
-    }
-    int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
 }
 
 // Gives temp the name target unless target exists; errno EEXIST then.
@@ -170,32 +354,49 @@ ImageRead read_file_image(const char* name, void* buffer, size_t size) {
 }
 
 bool save_file_atomically(const char* name, const void* data, size_t count) {
-    if (name == nullptr || name[0] == '\0') return false;
-    // Saving through a symbolic link updates the file it points to, and the
-    // link stays a link.
     char target[PATH_MAX];
-    struct stat link {};
-    if (::lstat(name, &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(name, target) != nullptr) name = target;
+    if (name == nullptr || name[0] == '\0' || !resolve_links(name, target, sizeof target)) return false;
+    remove_stale_temps(target);
     struct stat existing {};
-    bool replacing = ::stat(name, &existing) == 0;
-    if (replacing && !S_ISREG(existing.st_mode)) return false;
+    const bool replacing = ::lstat(target, &existing) == 0;
+    if (!replacing && errno != ENOENT) return false;
+    if (replacing && (!S_ISREG(existing.st_mode) || !user_may_write(target, existing))) return false;
 
-    mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
-    if (!replacing) {
-        mode_t mask = ::umask(0);
+    // The temporary file lives beside the target so that rename is atomic.
+    char temp[PATH_MAX];
+    const int fd = create_temp_beside(target, temp, sizeof temp);
+    if (fd < 0) return false;
+    bool kept = true;
+    if (replacing) {
+        kept = existing.st_nlink == 1 && keep_attributes(target, existing, fd);
+    } else {
+        const mode_t mask = ::umask(0);
         ::umask(mask);
-        mode &= ~mask;
+        kept = ::fchmod(fd, 0666 & ~mask) == 0;
     }
-    char temp[4096];
-    if (!write_temporary_beside(name, mode, data, count, temp)) return false;
-    bool ok = ::rename(temp, name) == 0;
-    if (!ok) ::unlink(temp);
-    return ok;
+    bool ok = kept && write_fully(fd, data, count) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temp, target) == 0;
+    if (!ok) {
+        ::unlink(temp);
+        return replacing && !kept && rewrite_in_place(target, data, count);
+    }
+    return sync_directory_of(target);
+}
+
+bool create_file_whole(const char* name, const void* data, size_t count) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    char temp[PATH_MAX];
+    if (!write_temporary_beside(name, 0666 & ~mask, data, count, temp)) return false;
+    if (rename_without_replacing(temp, name)) return sync_directory_of(name);
+    ::unlink(temp);
+    return false;
 }
 
 bool save_new_file(const char* base, int last, const void* data, size_t count, char* used, size_t used_size) {
     if (base == nullptr || base[0] == '\0') return false;
-    char temp[4096];
+    char temp[PATH_MAX];
     if (!write_temporary_beside(base, 0600, data, count, temp)) return false;
     bool ok = false;
     for (int number = 0; number <= last && !ok; ++number) {
@@ -305,30 +506,17 @@ bool visit_directory(EntryFilter keep, EntryVisitor visit, void* context) {
 }
 
 namespace {
-struct SortedEntries {
-    DirectoryEntry* entries;
-    int capacity;
-    int count;
-};
-
-// Insertion into the sorted array; past capacity the last name by order
-// drops out, so the result does not depend on readdir's order.
-void insert_sorted(const DirectoryEntry& entry, void* context) {
-    auto& list = *static_cast<SortedEntries*>(context);
-    int at = list.count;
-    while (at > 0 && std::strcmp(list.entries[at - 1].name, entry.name) > 0) --at;
-    if (at >= list.capacity) return;
-    int last = list.count < list.capacity ? list.count : list.capacity - 1;
-    for (int i = last; i > at; --i) list.entries[i] = list.entries[i - 1];
-    list.entries[at] = entry;
-    if (list.count < list.capacity) ++list.count;
+void collect(const DirectoryEntry& entry, void* context) {
+    static_cast<std::vector<DirectoryEntry>*>(context)->push_back(entry);
 }
 }  // namespace
 
-int search_directory(DirectoryEntry* entries, int capacity, EntryFilter keep) {
-    SortedEntries list{entries, capacity, 0};
-    visit_directory(keep, insert_sorted, &list);
-    return list.count;
+std::vector<DirectoryEntry> search_directory(EntryFilter keep) {
+    std::vector<DirectoryEntry> entries;
+    visit_directory(keep, collect, &entries);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+    return entries;
 }
 
 }  // namespace rovat::os

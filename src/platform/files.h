@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace rovat::os {
 
@@ -12,7 +13,11 @@ public:
     File& operator=(const File&) = delete;
     ~File() { close(); }
 
+    // A regular file only, opened without waiting: a FIFO, a terminal or a
+    // device under the name counts as a file that cannot be opened.
     bool open_read_write(const char* name);
+    bool open_regular_read(const char* name);
+    // Any file that can be read, a pipe or a device too.
     bool open_read(const char* name);
     // Write-only, neither created nor truncated: a printer device.
     bool open_write(const char* name);
@@ -20,8 +25,9 @@ public:
     bool open_write_to_reader(const char* name);
     // This process's standard input, read through a descriptor of its own.
     bool open_standard_input();
-    // Create or truncate, mode 0666 before the umask.
-    bool create(const char* name);
+    // Create or truncate a regular file, mode 0666 before the umask; without
+    // follow_links a symbolic link under the name is a failure.
+    bool create(const char* name, bool follow_links = true);
     // Bytes read (up to count, fewer only at the end), or -1.
     long read(void* buffer, size_t count);
     bool rewind();
@@ -46,15 +52,24 @@ struct ImageRead {
 // nor be read; nothing else than such a file is read.
 ImageRead read_file_image(const char* name, void* buffer, size_t size);
 
-// Writes a temporary file in the same directory, flushes it to disk and
-// renames it over name, keeping the permission bits of a file it replaces.
-// On any failure the old file is left whole and false is returned.
+// Replaces the file name (the end of its symbolic links, created when
+// missing) with data, or leaves it as it was and returns false. A file the
+// user may not write is not replaced. A temporary file beside it takes its
+// owner, group, mode and extended attributes and is renamed over it; when
+// those cannot be kept, or the file has other links, it is rewritten in place
+// after its old content is copied aside. The directory is flushed to disk
+// before success is reported, and temporary files that an earlier run left
+// behind there are removed.
 bool save_file_atomically(const char* name, const void* data, size_t count);
 // Writes data as a new file, mode 0600, named base, or base.1 ... base.last
 // when those exist. The name appears only with the whole content, after it
 // is on disk, and never replaces a file, even one made meanwhile. The name
 // taken is stored in used; false when none could be written.
 bool save_new_file(const char* base, int last, const void* data, size_t count, char* used, size_t used_size);
+
+// Creates name holding data through a temporary file, so that it appears
+// whole or not at all; false, and nothing created, when the name exists.
+bool create_file_whole(const char* name, const void* data, size_t count);
 
 // Text for the user on standard output or standard error, without stdio
 // or iostreams (whose start-up the program would otherwise pay for).
@@ -96,8 +111,7 @@ using EntryFilter = bool (*)(const DirectoryEntry& entry);
 using EntryVisitor = void (*)(const DirectoryEntry& entry, void* context);
 bool visit_directory(EntryFilter keep, EntryVisitor visit, void* context);
 // The current directory's regular files (symbolic links followed), hidden
-// ones (a leading '.') left out, those that keep accepts, sorted by name; the
-// first capacity of them are stored in entries. Returns the number stored.
-int search_directory(DirectoryEntry* entries, int capacity, EntryFilter keep);
+// ones (a leading '.') left out, those that keep accepts, sorted by name.
+std::vector<DirectoryEntry> search_directory(EntryFilter keep);
 
 }  // namespace rovat::os

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -44,14 +45,17 @@ private:
 
 // A character device or a FIFO is written as it is; anything else is a file
 // that the stream replaces. A FIFO with no reader is a printer that is not
-// ready, not a reason to wait for ever.
-bool write_to_path(const char* path, const uint8_t* bytes, size_t count) {
+// ready, not a reason to wait for ever. Without follow_links a symbolic link
+// under the name is a failure, not a file that it would truncate.
+bool write_to_path(const char* path, bool follow_links, const uint8_t* bytes, size_t count) {
     struct stat target {};
-    const bool exists = ::stat(path, &target) == 0;
+    const bool exists = (follow_links ? ::stat(path, &target) : ::lstat(path, &target)) == 0;
     const bool fifo = exists && S_ISFIFO(target.st_mode);
     const bool device = exists && (S_ISCHR(target.st_mode) || fifo);
     File file;
-    bool opened = fifo ? file.open_write_to_reader(path) : device ? file.open_write(path) : file.create(path);
+    bool opened = fifo     ? file.open_write_to_reader(path)
+                  : device ? file.open_write(path)
+                           : file.create(path, follow_links);
     if (!opened) return false;
     IgnoringSigpipe quiet;
     return file.write(bytes, count);
@@ -126,19 +130,24 @@ bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+    // With room in the pipe for the whole stream the read end stays open here
+    // too: the writes cannot block, and what the program left unread can be
+    // counted once it has ended. A port that took part of a page did not print it.
+    const bool counted = ::fcntl(pipe_ends[1], F_SETPIPE_SZ, static_cast<int>(count)) >= static_cast<int>(count);
+
     pid_t child = -1;
     const int spawn_result = search_path ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv, environ)
                                          : ::posix_spawn(&child, argv[0], &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(pipe_ends[0]);
+    if (!counted || spawn_result != 0) ::close(pipe_ends[0]);
     if (spawn_result != 0) {
         ::close(pipe_ends[1]);
         return false;
     }
 
     // A program that stops reading early must not take this one with it:
-    // SIGPIPE is ignored while writing and EPIPE ends the writing.
+    // SIGPIPE is ignored while writing and EPIPE ends the writing, as a failure.
     IgnoringSigpipe quiet;
     ::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK);  // a signal must not wait for a full pipe
     size_t done = 0;
@@ -152,7 +161,7 @@ bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes
                 write_failed = true;
                 break;
             }
-            write_failed = errno != EPIPE;
+            write_failed = true;  // EPIPE too: the program stopped reading
             break;
         }
         done += static_cast<size_t>(n);
@@ -160,7 +169,12 @@ bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes
     ::close(pipe_ends[1]);
 
     const int status = wait_for_child(child, finish_limit_ms);
-    return !write_failed && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int unread = 0;
+    if (counted) {
+        if (::ioctl(pipe_ends[0], FIONREAD, &unread) != 0) unread = -1;
+        ::close(pipe_ends[0]);
+    }
+    return !write_failed && unread == 0 && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool write_to_command(const char* command, const uint8_t* bytes, size_t count, int finish_limit_ms) {
@@ -201,7 +215,15 @@ bool write_to_renderer(const char* output, const uint8_t* bytes, size_t count,
     }
     char from_input[] = "-";
     char* argv[] = {const_cast<char*>(chosen), from_input, const_cast<char*>(output), nullptr};
-    return write_to_program(argv, search_path, bytes, count, finish_limit_ms);
+    // The print is done only when the renderer has written a page there: an
+    // exit status alone could come from a program that wrote nothing.
+    struct stat before {}, after {};
+    const bool existed = ::stat(output, &before) == 0;
+    if (!write_to_program(argv, search_path, bytes, count, finish_limit_ms) || ::stat(output, &after) != 0)
+        return false;
+    const bool written = !existed || after.st_ino != before.st_ino || after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+                         after.st_ctim.tv_nsec != before.st_ctim.tv_nsec;
+    return written && S_ISREG(after.st_mode) && after.st_size > 0;
 }
 
 // A print queue of the local print system, through lp. The queue and the
@@ -262,10 +284,11 @@ bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t coun
     // into it rather than written raw (a |command keeps its own form).
     if (setting != nullptr && setting[0] != '|' && render_format(setting) != RenderFormat::none)
         return write_to_renderer(setting, bytes, count, finish_limit_ms);
-    if (setting == nullptr || setting[0] == '\0') return write_to_path("rovat.prn", bytes, count);
+    if (setting == nullptr || setting[0] == '\0') return write_to_path("rovat.prn", false, bytes, count);
     // An empty command prints nothing, so it cannot count as a print.
     if (setting[0] == '|') return setting[1] != '\0' && write_to_command(setting + 1, bytes, count, finish_limit_ms);
-    return write_to_path(setting, bytes, count);
+    // A named path is followed: devices and queues live behind links.
+    return write_to_path(setting, true, bytes, count);
 }
 
 }  // namespace rovat::os

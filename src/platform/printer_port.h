@@ -1,10 +1,12 @@
 // Where Print's byte stream goes, from the ROVAT_PRINTER setting:
-// unset or empty, the file rovat.prn in the current directory (replaced);
-// "|command", the command's standard input (through /bin/sh -c; a non-zero
-// exit status is a failure); a name ending in .pdf or .png, the virtual
+// unset or empty, the file rovat.prn in the current directory (replaced; a
+// symbolic link there is a failure, never followed); "|command", the
+// command's standard input (through /bin/sh -c; a non-zero exit status, or
+// bytes of the stream it left unread, is a failure); a name ending in .pdf or .png, the virtual
 // printer: rovat-render - NAME with the stream on its standard input, the
 // renderer named by ROVAT_RENDER, else the one beside the running
-// executable, else rovat-render on PATH (its exit status decides);
+// executable, else rovat-render on PATH (it must exit 0 and leave a newly
+// written, non-empty file NAME);
 // "lp:QUEUE", the page rendered to PDF as for a .pdf name and submitted with
 // lp -d QUEUE -t TITLE; "lp-raw:QUEUE", the printer's own bytes through
 // lp -d QUEUE -o raw (an empty QUEUE is lp's default destination; lp's exit

@@ -101,6 +101,16 @@ void write_value(uint8_t* line, int column, Form form, const uint8_t* digits, in
     }
 }
 
+// A printer takes control bytes in a value as commands: an ESC sequence from
+// a report would reprogram it, CR, LF and FF would break the page, and NUL
+// (a record not yet cleared, blank on the screen) would be dropped and pull
+// the rest of the line out of its columns. They print as blanks; code page
+// 437 characters from 0x80 up print as they are.
+void blank_controls(uint8_t* text, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (text[i] < 0x20 || text[i] == 0x7F) text[i] = ' ';
+}
+
 // A form row from the template as stored, with its values written in.
 void build_row(const Program& program, int row, uint8_t* line) {
     std::memcpy(line, print_template_row(row), print_columns);
@@ -113,10 +123,7 @@ void build_row(const Program& program, int row, uint8_t* line) {
             write_value(line, value.column + i * value.column_step, value.form, digits, value.slice.length);
         }
     }
-    // A record not yet cleared holds bytes of value 0, blank on the screen; a
-    // printer would drop them and pull the rest of the line out of its columns.
-    for (int c = 0; c < print_columns; ++c)
-        if (line[c] == 0) line[c] = ' ';
+    blank_controls(line, print_columns);
 }
 
 // Appends while there is room; the count says how much was written.
@@ -148,6 +155,7 @@ void put_title_line(const Program& program, Stream& stream, bool laserjet) {
     const size_t text_length = heading_column + sizeof heading - 1 + (laserjet ? 1 : 0);
     std::memset(line, ' ', sizeof line);
     std::memcpy(line, program.report_name, title_name_width);
+    blank_controls(line, title_name_width);
     std::memcpy(line + heading_column, heading, sizeof heading - 1);
     line[text_length] = 13;
     line[text_length + 1] = 10;
@@ -178,7 +186,7 @@ void read_report_name(Program& program) {
     enter_startup_directory(program);
     // Read-only is enough: the file is only read here and never created.
     os::File file;
-    if (!file.open_read("rovat.nam") || file.read(program.report_name, sizeof program.report_name) < 0)
+    if (!file.open_regular_read("rovat.nam") || file.read(program.report_name, sizeof program.report_name) < 0)
         std::memset(program.report_name, ' ', title_name_width);
     file.close();
     return_to_working_directory(program);
