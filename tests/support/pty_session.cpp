@@ -122,6 +122,9 @@ int PtySession::wait_exit(std::chrono::milliseconds timeout) {
         if (Clock::now() >= end) return -1;
         if (!read_some(10)) usleep(2000);
     }
+    // What the program wrote before it ended may not have been read yet.
+    while (read_some(0)) {
+    }
     return status_;
 }
 
