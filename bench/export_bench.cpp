@@ -109,8 +109,8 @@ void export_directory(benchmark::State& state, cli::ExportFormat format, bool na
 void export_csv_named(benchmark::State& state) { export_directory(state, cli::ExportFormat::csv, true); }
 void export_json_named(benchmark::State& state) { export_directory(state, cli::ExportFormat::json, true); }
 void export_csv_whole_directory(benchmark::State& state) { export_directory(state, cli::ExportFormat::csv, false); }
-BENCHMARK(export_csv_named)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(export_json_named)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(export_csv_whole_directory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(export_csv_named)->Unit(benchmark::kMillisecond);
+BENCHMARK(export_json_named)->Unit(benchmark::kMillisecond);
+BENCHMARK(export_csv_whole_directory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
