@@ -25,8 +25,11 @@ bool usable_terminal_type(const char* type) {
 }
 
 bool load_terminal_description(const char* type) {
+    TERMINAL* previous = cur_term;
     int error = 0;
-    return setupterm(type, -1, &error) == OK;
+    const bool loaded = setupterm(type, -1, &error) == OK;
+    if (previous != nullptr && previous != cur_term) del_curterm(previous);
+    return loaded;
 }
 
 }  // namespace rovat::term
