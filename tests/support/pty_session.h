@@ -47,8 +47,8 @@ public:
     void mark() { mark_ = output_.size(); }
     // Closes the terminal's master side, as a closed terminal window does.
     void hang_up();
-    // Waits for the end: exit status (128 + signal for a signal), or -1 on
-    // timeout. CPU seconds used by the program are stored in cpu_seconds.
+    // Waits for the end and reads what the program wrote last: exit status
+    // (128 + signal for a signal), or -1 on timeout. CPU seconds used by the program are stored in cpu_seconds.
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The terminal's modes as the program sees them (even after it ended).
     bool terminal_modes(termios& modes) const;
