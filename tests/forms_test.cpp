@@ -118,18 +118,18 @@ TEST(TypicalEntry, HotelAmountUpdatesEveryTotal) {
     const Program& p = run.h.program;
 
     // Monday (window 'm') hotel, highlighted over 7 cells, typed text in the normal colour.
-    EXPECT_TRUE(test::screen_shows(run.frame(typing), 14, 0, R"(
+    EXPECT_TRUE(test::screen_shows(run.frame(typing), 14, 0, test::colour_legend, R"(
         |║ Hotel/Motel│  {h:^    .00} │      .00 │      .00 │      .00 │      .00 │      .00 ║|
-    )", test::colour_legend));
+    )"));
     const Frame& typed = run.frame(enter);
-    EXPECT_TRUE(test::screen_shows(typed, 14, 16, "|89.5{h:^.00}|", test::colour_legend));
+    EXPECT_TRUE(test::screen_shows(typed, 14, 16, test::colour_legend, "|89.5{h:^.00}|"));
 
     const Frame& stored_frame = run.frame(after);
     EXPECT_EQ(stored(p, field::hotel, 1), "008950");
     // Stored and shown in its format, the line's weekly total, and on to Tuesday's hotel.
-    EXPECT_TRUE(test::screen_shows(stored_frame, 14, 0, R"(
+    EXPECT_TRUE(test::screen_shows(stored_frame, 14, 0, test::colour_legend, R"(
         |║ Hotel/Motel│    89.50 │  {h:^    .00} │      .00 │      .00 │      .00 │    89.50 ║|
-    )", test::colour_legend));
+    )"));
 
     // Page 2: Monday's daily total, the total expenses and the balances.
     EXPECT_EQ(run.field_text(15, 15, 8), "   89.50");
@@ -410,7 +410,7 @@ TEST(Help, MenuHelpIsTheEightLineText) {
     run.run();
     const Frame& help = run.frame(in_help);
     // The popup and its shadow over the page.
-    EXPECT_TRUE(test::screen_shows(help, 12, 22, R"(
+    EXPECT_TRUE(test::screen_shows(help, 12, 22, test::colour_legend, R"(
         |{p:╔═════════════════════════════════════╗} |
         |{p:║ Use left or right arrows to move    ║}{s:─}|
         |{p:║ highlight to desired menu and press ║}{s: }|
@@ -422,12 +422,12 @@ TEST(Help, MenuHelpIsTheEightLineText) {
         |{p:║ letter.                             ║}{s: }|
         |{p:╚═══════Press ENTER to return═════════╝}{s: }|
         |0{s: │      .00 │      .00 │      .00 │    }|
-    )", test::colour_legend));
+    )"));
     EXPECT_EQ(run.text(run.frame(in_menu), 12, 22, 1), run.text(run.frame(closed), 12, 22, 1));
     // The menu closed onto the field it came from, highlighted again.
-    EXPECT_TRUE(test::screen_shows(run.frame(closed), 14, 0, R"(
+    EXPECT_TRUE(test::screen_shows(run.frame(closed), 14, 0, test::colour_legend, R"(
         |║ Hotel/Motel│  {h:^    .00} │      .00 │|
-    )", test::colour_legend));
+    )"));
 }
 
 TEST(Help, UnknownIdShowsNothingAndWaitsForNoKey) {
@@ -456,15 +456,15 @@ TEST(Menu, EscapeLeavesTheFieldAndComesBackToIt) {
     run.run();
     const Frame& menu = run.frame(in_menu);
     // In the menu: the typed 9 gone, the field and the key line in the normal colour.
-    EXPECT_TRUE(test::screen_shows(menu, 14, 0, "|║ Hotel/Motel│      .00 │|", test::colour_legend));
-    EXPECT_TRUE(test::screen_shows(menu, 24, 0, R"(
+    EXPECT_TRUE(test::screen_shows(menu, 14, 0, test::colour_legend, "|║ Hotel/Motel│      .00 │|"));
+    EXPECT_TRUE(test::screen_shows(menu, 24, 0, test::colour_legend, R"(
         | ESC-Menu  F1-Help F3-Shift Left F4-Shift Right F10-Next Page                   |
-    )", test::colour_legend));
+    )"));
     const Frame& field = run.frame(back);
-    EXPECT_TRUE(test::screen_shows(field, 14, 0, "|║ Hotel/Motel│  {h:^    .00} │|", test::colour_legend));
-    EXPECT_TRUE(test::screen_shows(field, 24, 0, R"(
+    EXPECT_TRUE(test::screen_shows(field, 14, 0, test::colour_legend, "|║ Hotel/Motel│  {h:^    .00} │|"));
+    EXPECT_TRUE(test::screen_shows(field, 24, 0, test::colour_legend, R"(
         |{m: ESC-Menu  F1-Help F3-Shift Left F4-Shift Right F10-Next Page                   }|
-    )", test::colour_legend));
+    )"));
     EXPECT_EQ(stored(run.h.program, field::hotel, 1), "000500");
 }
 

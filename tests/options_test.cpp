@@ -135,7 +135,7 @@ TEST_P(PrintName, EditsTheNameInRovatNam) {
     ASSERT_TRUE(trace.has(after));
 
     // The dialog in a created rovat.cfg's colours over the page, the name highlighted, the shadow.
-    EXPECT_TRUE(test::screen_shows(trace.frame(dialog), 6, 19, R"(
+    EXPECT_TRUE(test::screen_shows(trace.frame(dialog), 6, 19, {.base = 0x07, .letters = {{'h', 0x70}, {'s', 0x00}}}, R"(
         |╔═════════════════════════════════════════╗ |
         |║ Enter name to print at top of           ║{s:─}|
         |║ report.  Press ENTER when done.         ║{s: }|
@@ -145,7 +145,7 @@ TEST_P(PrintName, EditsTheNameInRovatNam) {
         |║                                         ║{s: }|
         |╚═════════════════════════════════════════╝{s:─}|
         | {s:    │          │          │          │     }|
-    )", {.base = 0x07, .letters = {{'h', 0x70}, {'s', 0x00}}}));
+    )"));
 
     EXPECT_EQ(test::read_file(nam), c.expected);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.program.report_name), 100), c.expected);

@@ -106,8 +106,8 @@ TEST_F(PrinterDialog, DrawsMarkAndStartsHighlightOnEpson) {
             )";
         };
         const test::Legend colours{.base = 0x20, .letters = {{'h', 0x70}, {'s', 0x00}}};
-        EXPECT_TRUE(test::screen_shows(shown[0], 6, 19, dialog(false), colours));
-        EXPECT_TRUE(test::screen_shows(shown[1], 6, 19, dialog(true), colours));
+        EXPECT_TRUE(test::screen_shows(shown[0], 6, 19, colours, dialog(false)));
+        EXPECT_TRUE(test::screen_shows(shown[1], 6, 19, colours, dialog(true)));
         platform.before_key = nullptr;
     }
 }

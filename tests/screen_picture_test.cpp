@@ -25,10 +25,10 @@ Frame hotel_field() {
 }
 
 TEST(ScreenPicture, PassesOnTheScreenItPictures) {
-    EXPECT_TRUE(test::screen_shows(hotel_field(), 14, 0, R"(
+    EXPECT_TRUE(test::screen_shows(hotel_field(), 14, 0, colours, R"(
         |║ Hotel/Motel│  ^{h:    .00} │|
         |║ Breakfast  │      .00 │|
-    )", colours));
+    )"));
 }
 
 TEST(ScreenPicture, FailsOnOneWrongCellAttributeOrCursor) {
@@ -44,12 +44,12 @@ TEST(ScreenPicture, FailsOnOneWrongCellAttributeOrCursor) {
         {"║ Hotel/Motel│", "the picture is not readable: a line without its | edges"},
     };
     for (const Case& c : cases) {
-        const ::testing::AssertionResult result = test::screen_shows(frame, 14, 0, c.picture, colours);
+        const ::testing::AssertionResult result = test::screen_shows(frame, 14, 0, colours, c.picture);
         ASSERT_FALSE(result) << c.picture;
         EXPECT_EQ(std::string(result.message()).rfind(c.message, 0), 0u) << result.message();
     }
     // The failure draws the block as it is.
-    const std::string message = test::screen_shows(frame, 14, 0, cases[0].picture, colours).message();
+    const std::string message = test::screen_shows(frame, 14, 0, colours, cases[0].picture).message();
     EXPECT_NE(message.find("\n|║ Hotel/Motel│  {h:^    .00} │|\n"), std::string::npos) << message;
 }
 
@@ -59,7 +59,8 @@ TEST(ScreenPicture, WhatItDrawsReadsBackAsTheSameScreen) {
     Frame every_code{};
     for (int i = 0; i < 4 * screen_columns; ++i)
         every_code.video.cells[i] = Cell{static_cast<uint8_t>(i), static_cast<uint8_t>(i % 3 == 0 ? 0x70 : 0x1E)};
-    for (int i = 4 * screen_columns; i < screen_cells; ++i) every_code.video.cells[i] = Cell{' ', 0x42};  // not in the legend
+    for (int i = 4 * screen_columns; i < screen_cells; ++i)
+        every_code.video.cells[i] = Cell{' ', 0x42};  // not in the legend
     every_code.cursor_row = 2;
     every_code.cursor_col = 5;
     test::FormRun run(false);
@@ -70,10 +71,10 @@ TEST(ScreenPicture, WhatItDrawsReadsBackAsTheSameScreen) {
             // Attributes outside the legend: drawn, but not a picture to compare with.
             EXPECT_NE(drawn.find("{?42:"), std::string::npos);
             const std::string within = test::draw_screen(frame, 0, 0, 4, screen_columns, colours);
-            EXPECT_TRUE(test::screen_shows(frame, 0, 0, within, colours)) << within;
+            EXPECT_TRUE(test::screen_shows(frame, 0, 0, colours, within)) << within;
             continue;
         }
-        EXPECT_TRUE(test::screen_shows(frame, 0, 0, drawn, colours)) << drawn;
+        EXPECT_TRUE(test::screen_shows(frame, 0, 0, colours, drawn)) << drawn;
     }
 }
 

@@ -109,11 +109,11 @@ TEST_F(ScreenTest, MessageBoxCoversTheLowerLeftOnly) {
                 ASSERT_EQ(screen.cell(r, c).attribute, before.cells[r * 80 + c].attribute);
             }
         }
-    EXPECT_TRUE(test::screen_shows(test::frame_of(screen), 22, 0, R"(
+    EXPECT_TRUE(test::screen_shows(test::frame_of(screen), 22, 0, {.letters = {{'m', 0x70}}}, R"(
         |.{m:╔════════════════════════════════╗}.|
         |.{m:║ File Not Found--Press ENTER    ║}.|
         |.{m:╚════════════════════════════════╝}.|
-    )", {.letters = {{'m', 0x70}}}));
+    )"));
 }
 
 struct LineCase {

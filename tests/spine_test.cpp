@@ -73,7 +73,7 @@ TEST(Exit, QuitShowsTheFarewellOnAClearedScreen) {
         ASSERT_EQ(v.cells[i].attribute, 0x07);
     }
     const test::Frame farewell{v, h.platform.final_cursor_row, h.platform.final_cursor_col};
-    EXPECT_TRUE(test::screen_shows(farewell, 3, 22, "|     Thank you for using ROVAT.     |", {.base = 0x07}));
+    EXPECT_TRUE(test::screen_shows(farewell, 3, 22, {.base = 0x07}, "|     Thank you for using ROVAT.     |"));
     EXPECT_TRUE(test::screen_shows(farewell, 15, 0, "|¤^¤|"));
 }
 

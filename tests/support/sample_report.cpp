@@ -17,12 +17,18 @@ std::string sample_report(char tag) {
         const char* text;
     };
     static const Value values[] = {
-        {field::employee_name, 0, "Ann Example"},    {field::week_ending_date, 0, "061294"},
-        {field::allowable_miles, 1, "00120"},        {field::mileage_rate, 0, "275"},
-        {field::hotel, 1, "008950"},                 {field::lunch, 3, "001250"},
-        {field::dinner, 6, "002475"},                {field::parking_tolls, 5, "000700"},
-        {field::other_c, 3, "012345"},               {field::advance_cash, 0, "010000"},
-        {field::conference_amount, 9, "004400"},     {field::notes, 3, "last line of the notes"},
+        {field::employee_name, 0, "Ann Example"},
+        {field::week_ending_date, 0, "061294"},
+        {field::allowable_miles, 1, "00120"},
+        {field::mileage_rate, 0, "275"},
+        {field::hotel, 1, "008950"},
+        {field::lunch, 3, "001250"},
+        {field::dinner, 6, "002475"},
+        {field::parking_tolls, 5, "000700"},
+        {field::other_c, 3, "012345"},
+        {field::advance_cash, 0, "010000"},
+        {field::conference_amount, 9, "004400"},
+        {field::notes, 3, "last line of the notes"},
         {field::day_of_month, 6, "18"},
     };
     for (const Value& v : values) std::memcpy(record.at(v.slice, v.index), v.text, std::strlen(v.text));

@@ -163,7 +163,8 @@ std::string draw_screen(const Frame& frame, int row, int column, int rows, int c
         std::string open;  // the run being written, "" for none
         for (int c = column; c < column + columns; ++c) {
             const Cell& cell = frame.video.cells[r * screen_columns + c];
-            const std::string opening = legend.base < 0 && legend.letters.empty() ? "" : run_opening(legend, cell.attribute);
+            const std::string opening =
+                legend.base < 0 && legend.letters.empty() ? "" : run_opening(legend, cell.attribute);
             if (opening != open) {
                 if (!open.empty()) out += '}';
                 out += opening;
@@ -178,8 +179,8 @@ std::string draw_screen(const Frame& frame, int row, int column, int rows, int c
     return out;
 }
 
-::testing::AssertionResult screen_shows(const Frame& frame, int row, int column, std::string_view text,
-                                        const Legend& legend) {
+::testing::AssertionResult screen_shows(const Frame& frame, int row, int column, const Legend& legend,
+                                        std::string_view text) {
     Picture picture;
     const std::string error = parse(text, legend, picture);
     if (!error.empty()) return ::testing::AssertionFailure() << "the picture is not readable: " << error;
@@ -225,7 +226,7 @@ std::string draw_screen(const Frame& frame, int row, int column, int rows, int c
     picture += " ║}|\n|{m:╚";
     for (int i = 0; i < 32; ++i) picture += "═";
     picture += "╝}|\n";
-    return screen_shows(frame, 22, 1, picture, {.letters = {{'m', message_attribute}}});
+    return screen_shows(frame, 22, 1, {.letters = {{'m', message_attribute}}}, picture);
 }
 
 std::string cells_text(const VideoBuffer& video, int row, int column, int count) {

@@ -34,10 +34,10 @@ struct Legend {
 // Compares the block of the screen that starts at (row, column) with a picture
 // of it, one line per screen row:
 //
-//     EXPECT_TRUE(test::screen_shows(run.frame(key), 14, 0, R"(
+//     EXPECT_TRUE(test::screen_shows(run.frame(key), 14, 0, {.base = 0x1E, .letters = {{'h', 0x70}}}, R"(
 //         |║ Hotel/Motel│  ^{h:    .00} │|
 //         |║ Breakfast  │      .00 │|
-//     )", {.base = 0x1E, .letters = {{'h', 0x70}}}));
+//     )"));
 //
 // Each line runs from one | to the last | on it (the edges: blanks at either
 // end count); what stands before the first | is indentation, and blank lines
@@ -47,8 +47,13 @@ struct Legend {
 // is one cell of that character code, for {, }, ^ and control characters.
 // On a mismatch the message names the first differing cell and draws the
 // block as it is, in the same form, ready to paste.
-::testing::AssertionResult screen_shows(const Frame& frame, int row, int column, std::string_view picture,
-                                        const Legend& legend = {});
+// The picture comes last, so that a raw string closes the call on its own line.
+::testing::AssertionResult screen_shows(const Frame& frame, int row, int column, const Legend& legend,
+                                        std::string_view picture);
+// Characters and the cursor only.
+inline ::testing::AssertionResult screen_shows(const Frame& frame, int row, int column, std::string_view picture) {
+    return screen_shows(frame, row, column, Legend{}, picture);
+}
 
 // The picture of a block (rows × columns from (row, column)) in that form;
 // attributes missing from the legend show as {?hex:...}.
