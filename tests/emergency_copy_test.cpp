@@ -22,6 +22,7 @@
 #include "support/file_names.h"
 #include "support/headless_program.h"
 #include "support/pty_session.h"
+#include "support/sample_report.h"
 #include "support/tmux.h"
 
 namespace rovat {
@@ -30,14 +31,8 @@ namespace {
 using test::HeadlessProgram;
 using test::names_in;
 
-std::string seed_report() {
-    ReportRecord record{};
-    ReportTotals totals{};
-    clear_report(record, totals);
-    std::memcpy(record.at(field::employee_name), "Ann Example", 11);
-    std::memcpy(record.at(field::hotel, 1), "008950", 6);
-    return std::string(reinterpret_cast<char*>(record.bytes), report_record_size);
-}
+// The name ends in a blank: typed again, "Ann Example" leaves the record as it was.
+std::string seed_report() { return test::sample_report(' '); }
 
 std::string record_of(const HeadlessProgram& h) {
     return std::string(reinterpret_cast<const char*>(h.program.record.bytes), report_record_size);
