@@ -63,7 +63,9 @@ constexpr const char* usage_text =
     "                 rovat.prn; a path, that file or device; '|command', the\n"
     "                 command's standard input (e.g. '|lp -o raw'); a name\n"
     "                 ending in .pdf or .png, the page as the printer would\n"
-    "                 print it (see rovat-render --help)\n"
+    "                 print it (see rovat-render --help); 'lp:QUEUE', that CUPS\n"
+    "                 queue, as PDF; 'lp-raw:QUEUE', the printer's own bytes\n"
+    "                 through lp -o raw (an empty QUEUE: the default one)\n"
     "  ROVAT_RENDER   the renderer for .pdf and .png (rovat-render beside rovat,\n"
     "                 else on PATH)\n"
     "  ESCDELAY       milliseconds to wait after Escape for a key sequence (50)\n";
