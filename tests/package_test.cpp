@@ -41,8 +41,12 @@ TEST(Package, BuildsCleanAndRunsFromAnUnpackedRoot) {
                      "DEB_BUILD=" + build, "DEB_OUT=" + scratch.path(), "JOBS=4"});
     ASSERT_EQ(made.status, 0) << made.output;
 
+    // Named by the program's own version: debian/changelog must follow the project's.
+    const std::string version = run_program({ROVAT_BINARY, "--version"}).output;
+    ASSERT_EQ(version.rfind("rovat ", 0), 0u) << version;
     const std::string arch = run_program({"dpkg", "--print-architecture"}).output;
-    const std::string deb = scratch.file("rovat_1.2_" + arch.substr(0, arch.find('\n')) + ".deb");
+    const std::string deb = scratch.file("rovat_" + version.substr(6, version.find('\n') - 6) + "_" +
+                                         arch.substr(0, arch.find('\n')) + ".deb");
     ASSERT_TRUE(fs::exists(deb)) << "no " << deb << " after\n" << made.output;
 
     // What the package holds: the programs, the manual pages, the documents.
@@ -73,9 +77,9 @@ TEST(Package, BuildsCleanAndRunsFromAnUnpackedRoot) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from " << depends;
 
     // The programs and the manual pages work from the unpacked root.
-    const ProgramResult version = run_program({root + "/usr/bin/rovat", "--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, "rovat 1.2\n");
+    const ProgramResult installed_version = run_program({root + "/usr/bin/rovat", "--version"});
+    EXPECT_EQ(installed_version.status, 0);
+    EXPECT_EQ(installed_version.output, version);
     const ProgramResult help = run_program({root + "/usr/bin/rovat-render", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Usage: rovat-render", 0), 0u) << help.output;
