@@ -19,7 +19,6 @@
 #include "platform/printer_port.h"
 #include "platform/signals.h"
 #include "platform/terminal_attributes.h"
-#include "platform/terminal_type.h"
 #include "core/cp437.h"
 
 namespace rovat {
@@ -138,7 +137,6 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
     std::setlocale(LC_ALL, "");
     const char* type = std::getenv("TERM");
     if (type == nullptr) type = "";
-    if (!term::usable_terminal_type(type)) return nullptr;
     // The shell's modes, which a crash puts back, taken before curses changes them.
     modes_saved = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
     // Ours before newterm, so that curses leaves resizes and signals to them.
@@ -147,23 +145,28 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
         return nullptr;
     }
     // newterm, unlike initscr, returns to us on an unknown type instead of exiting.
-    SCREEN* terminal = newterm(type, stdout, stdin);
+    SCREEN* terminal = type[0] == '\0' ? nullptr : newterm(type, stdout, stdin);
     if (terminal == nullptr) {
         std::fprintf(stderr, "rovat: unknown terminal type '%s'; try TERM=xterm-256color\n", type);
+        return nullptr;
+    }
+    // Without cursor addressing the form would be one run-on line. Nothing
+    // has been written yet; only the modes newterm set are to be put back.
+    if (!capability_present(tigetstr("cup"))) {
+        delscreen(terminal);
+        if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+        std::fprintf(stderr, "rovat: terminal type '%s' cannot move the cursor; try TERM=xterm-256color\n", type);
         return nullptr;
     }
     raw();                  // Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\ arrive as characters
     noecho();               // the program echoes what it wants itself
     nonl();                 // Enter arrives as CR, and CR is not sent as CR LF
-    // The keypad mode makes the terminal send the key strings its
-    // description names. Keys are read and decoded here, not by curses:
-    // meta mode stays off, so xterm's Alt keys arrive as ESC and the key.
-    keypad(stdscr, TRUE);
+    // Keys are read and decoded here, not by curses: meta mode stays off,
+    // so xterm's Alt keys arrive as ESC and the key.
     // curses' own look at the keys waiting would flush and poll many times
     // per refresh; the deferred present already leaves out screens that
     // keys typed ahead replace.
     typeahead(-1);
-    (void)!write(STDOUT_FILENO, alt_sends_escape, sizeof alt_sends_escape - 1);
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(default_escape_delay_ms);
     int colours = 0;
     if (has_colors() && start_color() == OK) {
@@ -253,6 +256,14 @@ bool TerminalPlatform::input_waiting() const {
 // Draws and sends the screen last presented, and the bell that goes with it.
 void TerminalPlatform::show() {
     deferred_ = false;
+    // With the first screen, in the same burst: the keypad mode, which makes
+    // the terminal send the key strings its description names, and xterm's
+    // Alt keys as ESC and the key.
+    if (!keys_set_up_) {
+        keypad(stdscr, TRUE);
+        (void)!write(STDOUT_FILENO, alt_sends_escape, sizeof alt_sends_escape - 1);
+        keys_set_up_ = true;
+    }
     if (too_small()) {
         draw_notice();
     } else {

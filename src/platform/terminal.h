@@ -57,6 +57,7 @@ private:
     int colours_;
     bool utf8_;
     bool restored_ = false;
+    bool keys_set_up_ = false;  // keypad mode on, xterm asked for Escape-prefixed Alt keys
     char32_t byte_characters_[256] = {};  // a single-byte locale's characters
     term::KeyDecoder decoder_;
     // Bytes read from the terminal and not yet decoded.

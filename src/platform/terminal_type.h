@@ -1,15 +1,11 @@
-// Whether a terminal type can show the form, asked of its description
-// before curses changes anything on the terminal.
+// A terminal description loaded without a screen, for what asks tigetstr
+// about a terminal type other than the one in use (the key decoder's tests).
 #pragma once
 
 namespace rovat::term {
 
-// False after writing the one-line reason to standard error: the type is
-// unknown, or it cannot move the cursor (dumb, a printing terminal).
-bool usable_terminal_type(const char* type);
-
-// Makes type's description the one tigetstr answers from, without a
-// screen; false when there is none.
+// Makes type's description the one tigetstr answers from; false when there
+// is none.
 bool load_terminal_description(const char* type);
 
 }  // namespace rovat::term
