@@ -125,16 +125,16 @@ bool choose_report_file(Program& program, FileList& list, const char*& name) {
             } else if (!cell_at(list, top, action, new_row, new_column)) {
                 continue;
             } else if (action.gesture == Gesture::double_click && new_row == row && new_column == column) {
-                key = Key{13, scan::enter};
+                key = enter_key;
             }
         }
-        if (key.character == 13) {
+        if (key.character == key_char::enter) {
             const os::DirectoryEntry* entry = entry_at(list, top, row, column);
             name = entry != nullptr ? entry->name : "";
             return true;
         }
-        if (key.character == 27) return false;
-        if (key.character != 0) continue;
+        if (key.character == key_char::escape) return false;
+        if (key.character != key_char::extended) continue;
         switch (key.scan) {
             case scan::up:
                 if (row > 0)

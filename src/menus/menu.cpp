@@ -114,8 +114,6 @@ int item_at(const MenuState& state, const Action& action) {
     return -1;
 }
 
-constexpr Key enter_key{13, scan::enter}, escape_key{27, scan::escape};
-
 // The key a mouse action stands for in this state: the wheel is Up and Down
 // in a pull-down, a click on an item highlights it and is Enter, a click
 // anywhere else is Escape; false when it does nothing or has done its part
@@ -156,9 +154,9 @@ MenuOutcome run_menu(Program& program, int open_title) {
         if (!action.is_key && !key_for_action(state, action, key)) continue;
         const Title& title = titles[state.title];
         const bool bar = state.item < 0;
-        if (key.character == 27) {
+        if (key.character == key_char::escape) {
             outcome = MenuOutcome::closed;
-        } else if (key.character == 0) {
+        } else if (key.character == key_char::extended) {
             switch (key.scan) {
                 case scan::right: state = {(state.title + 1) % 5, bar ? -1 : 0}; break;
                 case scan::left:
@@ -175,7 +173,7 @@ MenuOutcome run_menu(Program& program, int open_title) {
                     break;
                 default: break;
             }
-        } else if (key.character == 13) {
+        } else if (key.character == key_char::enter) {
             if (bar)
                 state.item = 0;
             else

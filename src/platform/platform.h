@@ -15,6 +15,11 @@ struct Key {
     uint8_t scan;
 };
 
+// The character codes of the control keys the program acts on.
+namespace key_char {
+inline constexpr uint8_t extended = 0, backspace = 8, tab = 9, enter = 13, escape = 27;
+}  // namespace key_char
+
 namespace scan {
 inline constexpr uint8_t escape = 1, backspace = 14, tab = 15, enter = 28;
 inline constexpr uint8_t f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66, f9 = 67,
@@ -25,6 +30,9 @@ inline constexpr uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77
 // that code page 437 cannot hold).
 inline constexpr uint8_t unused = 0xFF;
 }  // namespace scan
+
+inline constexpr Key enter_key{key_char::enter, scan::enter}, escape_key{key_char::escape, scan::escape};
+inline constexpr Key tab_key{key_char::tab, scan::tab}, backspace_key{key_char::backspace, scan::backspace};
 
 // The left button pressed or released, the wheel turned a step, or anything
 // else the mouse reports (other buttons, motion), which the program ignores.

@@ -58,8 +58,8 @@ void printer_dialog(Program& program, void*) {
             }
             continue;
         }
-        if (key.character == 13) break;
-        if (key.character == 0 && (key.scan == scan::up || key.scan == scan::down)) {
+        if (key.character == key_char::enter) break;
+        if (key.character == key_char::extended && (key.scan == scan::up || key.scan == scan::down)) {
             row = row == epson_row ? laserjet_row : epson_row;
             show_highlight(program, row);
         }

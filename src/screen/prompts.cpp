@@ -54,8 +54,8 @@ void read_line(Screen& screen, LineBuffer& line) {
     };
     for (;;) {
         Key key = wait_key(screen);
-        if (key.character == 13) break;
-        if (key.character == 8) {
+        if (key.character == key_char::enter) break;
+        if (key.character == key_char::backspace) {
             if (count > 0) {
                 --count;
                 place(count);
@@ -64,7 +64,7 @@ void read_line(Screen& screen, LineBuffer& line) {
             }
             continue;
         }
-        if (key.character == 27) {
+        if (key.character == key_char::escape) {
             place(0);
             if (count > 0) screen.fill_characters(start_row, start_column, count, ' ');
             count = 0;
@@ -82,7 +82,7 @@ void read_line(Screen& screen, LineBuffer& line) {
         place(count);
     }
     line.count = static_cast<uint8_t>(count);
-    line.text[count] = 13;
+    line.text[count] = key_char::enter;  // the closing CR
 }
 
 void message_box(Screen& screen, const char* text) {

@@ -36,98 +36,126 @@ int working_length(const FieldDescriptor& f) { return f.length + (f.decimals > 0
 
 bool holds_point(const uint8_t* text, int count) { return std::memchr(text, '.', static_cast<size_t>(count)) != nullptr; }
 
-// Reads keys until the entry ends. The buffer keeps characters behind the
-// cursor after Backspace or Left; only the first p belong to the text.
-void read_entry(Program& program, const FieldDescriptor& f, Entry& e) {
-    Screen& screen = program.screen;
-    const int width = working_length(f);
-    const bool numeric = f.kind == 'n';
-    std::memset(e.text, ' ', sizeof e.text);
-    int& p = e.length;
-    p = 0;
-    screen.highlight_cells(f.row, f.column, width);
-    auto place_cursor = [&] { screen.set_cursor(f.row, f.column + p); };
-    place_cursor();
-    auto end = [&](Outcome outcome, int function_key = 0, int target = -1) {
+// The entry being typed over its field: the text and the cursor p, which is
+// e.length. The buffer keeps characters behind the cursor after Backspace or
+// Left; only the first p belong to the text.
+struct EntryLine {
+    Screen& screen;
+    const FieldDescriptor& f;
+    Entry& e;
+    uint8_t attribute;
+    int width;
+    bool numeric;
+
+    void place_cursor() const { screen.set_cursor(f.row, f.column + e.length); }
+    // Always true: the entry has ended.
+    bool end(Outcome outcome, int function_key = 0, int target = -1) {
         e.outcome = outcome;
         e.function_key = function_key;
         e.target = target;
-    };
+        return true;
+    }
+    void put(uint8_t c) {
+        e.text[e.length++] = c;
+        screen.write_at_cursor(c, attribute);
+        place_cursor();
+    }
+    void type(uint8_t c) {
+        const bool refused = e.length == width || (numeric && !((c >= '0' && c <= '9') || c == '.')) ||
+                             (numeric && c == '.' && holds_point(e.text, e.length));
+        if (refused) return beep(screen);
+        put(c);
+    }
+    void back() {
+        if (e.length > 0) --e.length;
+        place_cursor();
+    }
+    void right() {
+        const int p = e.length;
+        if (p == width || (numeric && e.text[p] == '.' && holds_point(e.text, p))) return beep(screen);
+        // A position passed over in a number is a zero, and shows as one.
+        if (numeric && e.text[p] == ' ') return put('0');
+        ++e.length;
+        place_cursor();
+    }
+};
+
+// Extended keys: true when the key ends the entry.
+bool take_extended(EntryLine& line, uint8_t scan_code) {
+    switch (scan_code) {
+        case scan::tab: return line.end(Outcome::back_tab);
+        case scan::up: return line.end(Outcome::up);
+        case scan::down: return line.end(Outcome::down);
+        case scan::left:
+            if (line.e.length == 0) return line.end(Outcome::back_tab);
+            line.back();
+            return false;
+        case scan::right: line.right(); return false;
+        default:
+            if (scan_code >= scan::f1 && scan_code <= scan::f10) return line.end(Outcome::function, scan_code - scan::f1 + 1);
+            beep(line.screen);
+            return false;
+    }
+}
+
+// True when the key ends the entry.
+bool take_key(EntryLine& line, Key key) {
+    switch (key.character) {
+        case key_char::enter: return line.end(Outcome::enter);
+        case key_char::escape: return line.end(Outcome::escape);
+        case key_char::tab: return line.end(Outcome::tab);
+        case key_char::backspace: line.back(); return false;
+        case key_char::extended: return take_extended(line, key.scan);
+        default: line.type(key.character); return false;
+    }
+}
+
+enum class MouseStep { ended, as_key, ignored };
+
+// A click on a menu title or on another field ends the entry; the wheel and
+// the status line's labels stand for their keys; a click within the entry
+// moves the cursor back as far as the text typed (what lies behind it is
+// kept as after Left).
+MouseStep take_mouse(Program& program, EntryLine& line, const Action& action, Key& key) {
+    const FieldDescriptor& f = line.f;
+    const int title = menu_title_at(action.row, action.column);
+    const int position = field_at(page_table(program.state.current_page), action.row, action.column);
+    if (wheel_key(action, key)) return MouseStep::as_key;
+    if (!action.clicked()) return MouseStep::ignored;
+    if (title >= 0) {
+        line.end(Outcome::escape, 0, title);
+        return MouseStep::ended;
+    }
+    if (position >= 0 && position != f.own_field) {
+        line.end(Outcome::go_to, 0, position);
+        return MouseStep::ended;
+    }
+    if (position >= 0) {
+        if (action.column - f.column < line.e.length) line.e.length = action.column - f.column;
+        line.place_cursor();
+        return MouseStep::ignored;
+    }
+    if (action.row == status_row && status_key_at(program.state.current_page, action.column, key))
+        return MouseStep::as_key;
+    return MouseStep::ignored;
+}
+
+// Reads keys and mouse actions until the entry ends.
+void read_entry(Program& program, const FieldDescriptor& f, Entry& e) {
+    EntryLine line{program.screen, f, e, program.config.normal_attribute, working_length(f), f.kind == 'n'};
+    std::memset(e.text, ' ', sizeof e.text);
+    e.length = 0;
+    program.screen.highlight_cells(f.row, f.column, line.width);
+    line.place_cursor();
     for (;;) {
-        const Action action = wait_action(screen);
+        const Action action = wait_action(program.screen);
         Key key = action.key;
         if (!action.is_key) {
-            const int title = menu_title_at(action.row, action.column);
-            const int position = field_at(page_table(program.state.current_page), action.row, action.column);
-            if (wheel_key(action, key)) {
-            } else if (!action.clicked()) {
-                continue;
-            } else if (title >= 0) {
-                return end(Outcome::escape, 0, title);
-            } else if (position >= 0 && position != f.own_field) {
-                return end(Outcome::go_to, 0, position);
-            } else if (position >= 0) {
-                // Within the entry, as far as the text typed: what lies
-                // behind the cursor is kept as after Left.
-                if (action.column - f.column < p) p = action.column - f.column;
-                place_cursor();
-                continue;
-            } else if (action.row != status_row || !status_key_at(program.state.current_page, action.column, key)) {
-                continue;
-            }
+            const MouseStep step = take_mouse(program, line, action, key);
+            if (step == MouseStep::ended) return;
+            if (step == MouseStep::ignored) continue;
         }
-        switch (key.character) {
-            case 13: return end(Outcome::enter);
-            case 27: return end(Outcome::escape);
-            case 9: return end(Outcome::tab);
-            case 8:
-                if (p > 0) --p;
-                place_cursor();
-                continue;
-            case 0: break;
-            default: {
-                const uint8_t c = key.character;
-                const bool refused = p == width ||
-                                     (numeric && !((c >= '0' && c <= '9') || c == '.')) ||
-                                     (numeric && c == '.' && holds_point(e.text, p));
-                if (refused) {
-                    beep(screen);
-                    continue;
-                }
-                e.text[p] = c;
-                screen.write_at_cursor(c, program.config.normal_attribute);
-                ++p;
-                place_cursor();
-                continue;
-            }
-        }
-        switch (key.scan) {
-            case scan::tab: return end(Outcome::back_tab);
-            case scan::up: return end(Outcome::up);
-            case scan::down: return end(Outcome::down);
-            case scan::left:
-                if (p == 0) return end(Outcome::back_tab);
-                --p;
-                place_cursor();
-                continue;
-            case scan::right:
-                if (p == width || (numeric && e.text[p] == '.' && holds_point(e.text, p))) {
-                    beep(screen);
-                    continue;
-                }
-                // A position passed over in a number is a zero, and shows as one.
-                if (numeric && e.text[p] == ' ') {
-                    e.text[p] = '0';
-                    screen.write_at_cursor('0', program.config.normal_attribute);
-                }
-                ++p;
-                place_cursor();
-                continue;
-            default:
-                if (key.scan >= scan::f1 && key.scan <= scan::f10) return end(Outcome::function, key.scan - scan::f1 + 1);
-                beep(screen);
-                continue;
-        }
+        if (take_key(line, key)) return;
     }
 }
 
@@ -189,6 +217,23 @@ PageCommand page_command_of(MenuOutcome outcome) {
     }
     return PageCommand::none;
 }
+// F1 help, F3 and F4 the day window, F9 and F10 the page; any other function
+// key stays on the field.
+FieldResult function_key(Program& program, const FieldDescriptor& field, int number) {
+    switch (number) {
+        case 1:
+            show_help(program, field.help_id);
+            exit_step(program, field);
+            return go_to(field.own_field);
+        case 3: return shift_window(program, field, false);
+        case 4: return shift_window(program, field, true);
+        case 9:
+        case 10:
+            exit_step(program, field);
+            return page_command(number == 9 ? PageCommand::previous : PageCommand::next);
+        default: exit_step(program, field); return go_to(field.own_field);
+    }
+}
 }  // namespace
 
 FieldResult edit_field(Program& program, const FieldDescriptor& field) {
@@ -218,20 +263,7 @@ FieldResult edit_field(Program& program, const FieldDescriptor& field) {
             case Outcome::back_tab: exit_step(program, field); return go_to(field.previous_field);
             case Outcome::up: exit_step(program, field); return go_to(field.up_field);
             case Outcome::down: exit_step(program, field); return go_to(field.down_field);
-            case Outcome::function: break;
-        }
-        switch (entry.function_key) {
-            case 1:
-                show_help(program, field.help_id);
-                exit_step(program, field);
-                return go_to(field.own_field);
-            case 3: return shift_window(program, field, false);
-            case 4: return shift_window(program, field, true);
-            case 9:
-            case 10:
-                exit_step(program, field);
-                return page_command(entry.function_key == 9 ? PageCommand::previous : PageCommand::next);
-            default: exit_step(program, field); return go_to(field.own_field);
+            case Outcome::function: return function_key(program, field, entry.function_key);
         }
     }
 }

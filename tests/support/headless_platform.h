@@ -27,9 +27,9 @@ public:
     HeadlessPlatform& key(uint8_t character, uint8_t scan_code = 0);
     HeadlessPlatform& extended(uint8_t scan_code) { return key(0, scan_code); }
     HeadlessPlatform& text(const std::string& characters);  // printable characters, one key each
-    HeadlessPlatform& enter() { return key(13, scan::enter); }
-    HeadlessPlatform& escape() { return key(27, scan::escape); }
-    HeadlessPlatform& tab() { return key(9, scan::tab); }
+    HeadlessPlatform& enter() { return key(key_char::enter, scan::enter); }
+    HeadlessPlatform& escape() { return key(key_char::escape, scan::escape); }
+    HeadlessPlatform& tab() { return key(key_char::tab, scan::tab); }
     // Mouse events at a cell, stamped with the script's clock, which moves
     // only by pause: a test says how far apart two clicks are.
     HeadlessPlatform& mouse(MouseAction action, int row, int column);
