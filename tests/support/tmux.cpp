@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -264,6 +265,16 @@ void Tmux::send(const std::vector<std::string>& keys) {
 
 void Tmux::send_text(const std::string& text) { run({"send-keys", "-t", "rovat", "-l", text}); }
 
+void Tmux::send_bytes(const std::string& bytes) {
+    std::vector<std::string> args = {"send-keys", "-t", "rovat", "-H"};
+    for (unsigned char b : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        args.emplace_back(hex);
+    }
+    run(args);
+}
+
 void Tmux::resize(int columns, int lines) {
     columns_ = columns;
     lines_ = lines;
@@ -288,10 +299,11 @@ TermScreen Tmux::screen() { return parse_capture(capture(), columns_, lines_); }
 
 PaneState Tmux::state() {
     const std::string text = run({"display-message", "-p", "-t", "rovat",
-                                  "#{cursor_x},#{cursor_y},#{pane_dead},#{pane_dead_status},#{alternate_on},#{pane_dead_signal}"});
+                                  "#{cursor_x},#{cursor_y},#{pane_dead},#{pane_dead_status},#{alternate_on},#{pane_dead_signal},"
+                                  "#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag},#{mouse_sgr_flag}"});
     PaneState s;
     std::istringstream in(text);
-    std::string field[6];
+    std::string field[8];
     for (std::string& f : field) std::getline(in, f, ',');
     s.cursor_x = std::atoi(field[0].c_str());
     s.cursor_y = std::atoi(field[1].c_str());
@@ -301,6 +313,8 @@ PaneState Tmux::state() {
     s.status = field[3].empty() ? -1 : std::atoi(field[3].c_str());
     if (!field[5].empty() && std::atoi(field[5].c_str()) > 0) s.status = 128 + std::atoi(field[5].c_str());
     s.alternate_screen = std::atoi(field[4].c_str()) == 1;
+    s.mouse_reporting = field[6].find('1') != std::string::npos;
+    s.mouse_sgr = std::atoi(field[7].c_str()) == 1;
     return s;
 }
 

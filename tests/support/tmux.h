@@ -55,6 +55,8 @@ struct PaneState {
     bool dead = false;
     int status = -1;  // exit status (128 + signal when killed) once known
     bool alternate_screen = false;
+    bool mouse_reporting = false;  // the pane reports mouse buttons (any mode)
+    bool mouse_sgr = false;        // in the SGR format
 };
 
 class Tmux {
@@ -82,6 +84,7 @@ public:
 
     void send(const std::vector<std::string>& keys);  // tmux key names: "Right", "Escape", "F1", "q"
     void send_text(const std::string& text);           // literal characters
+    void send_bytes(const std::string& bytes);         // raw bytes, as a terminal sends a mouse report
     void resize(int columns, int lines);
     // Signals the program (the pane's process, which exec'd it).
     void signal(int signal_number);
