@@ -1,4 +1,5 @@
 // rovat: the weekly travel-expense report, on this terminal.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr const char* usage_lines =
-    "Usage: rovat [FILE]\n"
+    "Usage: rovat [--no-mouse] [FILE]\n"
     "       rovat --print [--printer=epson|laserjet] FILE...\n"
     "       rovat --export=csv|json [FILE...]\n"
     "       rovat --help | --version\n";
@@ -32,6 +33,8 @@ constexpr const char* usage_text =
     "                 header row; the columns are listed in rovat(1)\n"
     "  --export=json  a JSON array, one object per report with every field\n"
     "                 and total\n"
+    "  --no-mouse     leaves the mouse to the terminal (its own text selection);\n"
+    "                 so does ROVAT_MOUSE=0\n"
     "  Without FILE, --export takes every report file of the current directory.\n"
     "  A FILE that is not a report is named on standard error and left out\n"
     "  (exit status 1); a bad FILE for rovat FILE, or a bad argument, exits with 2.\n"
@@ -68,6 +71,7 @@ constexpr const char* usage_text =
     "                 through lp -o raw (an empty QUEUE: the default one)\n"
     "  ROVAT_RENDER   the renderer for .pdf and .png (rovat-render beside rovat,\n"
     "                 else on PATH)\n"
+    "  ROVAT_MOUSE    0: the mouse is left to the terminal, as with --no-mouse\n"
     "  ESCDELAY       milliseconds to wait after Escape for a key sequence (50)\n";
 
 int usage_error(const char* problem, const char* argument) {
@@ -85,7 +89,7 @@ int usage_error(const char* problem, const char* argument) {
 
 // rovat FILE: the report is read before the terminal is taken, so that a bad
 // file ends the run with one line and the terminal untouched.
-int open_with_report(const char* name) {
+int open_with_report(const char* name, bool mouse) {
     if (std::strlen(name) >= rovat::long_file_name_size) {
         rovat::cli::write_error_start(name);
         rovat::os::write_standard_error(": name too long for Save (255 bytes at most)\n");
@@ -93,7 +97,7 @@ int open_with_report(const char* name) {
     }
     auto record = std::make_unique<rovat::ReportRecord>();
     if (!rovat::cli::load_report_file(name, *record)) return 2;
-    std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open();
+    std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open(mouse);
     if (!platform) return 2;
     const rovat::OpenedReport opened{*record, name};
     return rovat::run_application(*platform, &opened);
@@ -111,8 +115,10 @@ int main(int argc, char** argv) {
         rovat::os::write_standard_output("rovat 1.2\n");
         return 0;
     }
-    if (argc == 1) {
-        std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open();
+    const char* mouse_setting = std::getenv("ROVAT_MOUSE");
+    bool mouse = mouse_setting == nullptr || std::strcmp(mouse_setting, "0") != 0;
+    if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "--no-mouse") == 0)) {
+        std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open(mouse && argc == 1);
         if (!platform) return 2;
         return rovat::run_application(*platform);
     }
@@ -141,6 +147,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(a, "--printer=laserjet") == 0) {
             printer = rovat::cli::PrinterChoice::laserjet;
             continue;
+        } else if (std::strcmp(a, "--no-mouse") == 0) {
+            mouse = false;
+            continue;
         } else {
             return usage_error("unknown argument", a);
         }
@@ -163,5 +172,5 @@ int main(int argc, char** argv) {
     if (files != 1)
         return usage_error(files == 0 ? "no report file after --" : "one report file at a time, not",
                            files > 1 ? names[1] : nullptr);
-    return open_with_report(names[0]);
+    return open_with_report(names[0], mouse);
 }

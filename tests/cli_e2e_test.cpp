@@ -348,7 +348,7 @@ TEST(CommandLineUsage, BadArgumentsGiveTheUsageAndStatusTwo) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.substr(0, 7), "rovat: ");
-        EXPECT_NE(run.err.find("\nUsage: rovat [FILE]\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\nUsage: rovat [--no-mouse] [FILE]\n"), std::string::npos) << run.err;
         EXPECT_FALSE(file_exists(dir.file("rovat.prn")));
     }
     const RunResult help = run_in(dir, {"--help"});

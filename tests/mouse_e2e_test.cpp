@@ -65,6 +65,19 @@ protected:
         return testing::AssertionFailure() << "mouse reporting is not " << (on ? "on" : "off") << "\n"
                                            << tmux.screen().dump();
     }
+    // Polls the cursor (the field being edited has it at its first cell).
+    testing::AssertionResult wait_for_cursor(Tmux& tmux, int line, int column) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        PaneState state;
+        while (std::chrono::steady_clock::now() < end) {
+            state = tmux.state();
+            if (state.cursor_y == line && state.cursor_x == column) return testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return testing::AssertionFailure()
+               << "the cursor is at line " << state.cursor_y << ", column " << state.cursor_x << "\n"
+               << tmux.screen().dump();
+    }
     TempDir dir;
 };
 
@@ -78,14 +91,14 @@ TEST_F(MouseTerminal, FieldsBottomLineMenuAndSaveBySgrReports) {
     tmux.send_bytes(click(1, 16));
     ASSERT_TRUE(tmux.wait_for_text("open-New"));
     tmux.send_bytes(click(3, 17));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return !s.contains("open-New") && s.cell(3, 8).reverse(); }));
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return !s.contains("open-New"); }));
+    ASSERT_TRUE(wait_for_cursor(tmux, 3, 8));
 
     // A click on another field stores what was typed, as Enter.
     tmux.send_text("Ann");
     tmux.send_bytes(click(3, 50));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) {
-        return cells(s, 3, 8, 4) == "Ann " && !s.cell(3, 8).reverse() && s.cell(3, 49).reverse();
-    }));
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 3, 8, 4) == "Ann "; }));
+    ASSERT_TRUE(wait_for_cursor(tmux, 3, 49));
     // In the field being edited a click moves the cursor back; typing goes on there.
     tmux.send_text("Romexx");
     tmux.send_bytes(click(3, 53));
@@ -122,9 +135,9 @@ TEST_F(MouseTerminal, FieldsBottomLineMenuAndSaveBySgrReports) {
 
     // Back on the name field, where page 1 began again; the wheel is Down,
     // to the trip purpose.
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.cell(3, 8).reverse(); }));
+    ASSERT_TRUE(wait_for_cursor(tmux, 3, 8));
     tmux.send_bytes(wheel_down(10, 40));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.cell(4, 19).reverse() && !s.cell(3, 8).reverse(); }));
+    ASSERT_TRUE(wait_for_cursor(tmux, 4, 19));
 }
 
 TEST_F(MouseTerminal, ListPrinterSetupAndQuitByX10Reports) {
@@ -143,13 +156,15 @@ TEST_F(MouseTerminal, ListPrinterSetupAndQuitByX10Reports) {
     tmux.send_bytes(x10_click(7, 36));
     ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.cell(7, 34).reverse() && !s.cell(7, 20).reverse(); }));
     tmux.send_bytes(x10_click(7, 36) + x10_click(7, 36));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 3, 8, 6) == "bravo " && s.cell(3, 8).reverse(); }));
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 3, 8, 6) == "bravo "; }));
+    ASSERT_TRUE(wait_for_cursor(tmux, 3, 8));
 
     // Print, Setup: a click moves the highlight, a double click chooses the LaserJet.
     tmux.send_bytes(x10_click(1, 32) + x10_click(4, 33));
     ASSERT_TRUE(tmux.wait_for_text("HP LaserJet Printer"));
     tmux.send_bytes(x10_click(12, 30));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.cell(12, 21).reverse() && !s.cell(11, 21).reverse(); }));
+    ASSERT_TRUE(
+        tmux.wait_for([](const TermScreen& s) { return s.cell(12, 21).reverse() && !s.cell(11, 21).reverse(); }));
     EXPECT_EQ(read_file(dir.file("rovat.cfg")).at(6), 'd');
     tmux.send_bytes(x10_click(12, 30) + x10_click(12, 30));
     ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return !s.contains("HP LaserJet Printer"); }));
@@ -176,7 +191,8 @@ TEST_F(MouseTerminal, TwentyFourLinesMapToTheRowsTheyShow) {
     tmux.send_bytes(click(0, 16));
     ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.line(2).find("open-New") != std::string::npos; }));
     tmux.send_bytes(click(2, 17));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return !s.contains("open-New") && s.cell(2, 8).reverse(); }));
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return !s.contains("open-New"); }));
+    ASSERT_TRUE(wait_for_cursor(tmux, 2, 8));  // the name field, row 3
     tmux.send_bytes(click(23, 52));  // F10-Next Page on the last line
     ASSERT_TRUE(tmux.wait_for_text("Gasoline"));
 }
@@ -234,7 +250,8 @@ TEST(MouseBytes, OnOnceAtStartUpAndOffAtTheEnd) {
     for (const bool mouse : {true, false}) {
         SCOPED_TRACE(mouse);
         TempDir dir;
-        PtySession pty({dir.path(), {}, {}, mouse ? std::vector<std::string>{} : std::vector<std::string>{"--no-mouse"}});
+        PtySession pty(
+            {dir.path(), {}, {}, mouse ? std::vector<std::string>{} : std::vector<std::string>{"--no-mouse"}});
         ASSERT_TRUE(pty.started());
         ASSERT_TRUE(pty.wait_for("Files"));
         pty.send("\033[C");

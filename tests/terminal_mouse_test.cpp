@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/terminal_keys.h"
 #include "platform/terminal_mouse.h"
 
 namespace rovat::term {
@@ -107,6 +108,50 @@ INSTANTIATE_TEST_SUITE_P(Table, Cells,
                                          CellCase{"BelowTheScreenOf24", {press, 24, 10}, 1, false},
                                          CellCase{"RightOfTheScreen", {press, 3, 80}, 0, false},
                                          CellCase{"NoCellOfItsOwn", {press, -1, -1}, 0, false}),
+                         testing::PrintToStringParamName());
+
+// The key decoder reads reports among the keys: what arrives, when (ms
+// after the input before), and what comes out, keys as their character
+// (0 for an extended key) and reports as 'M'.
+struct StreamCase {
+    std::string name;
+    std::string bytes;
+    int gap_ms;  // between the bytes
+    bool idle_at_end;  // then nothing for the escape delay
+    std::string decided;
+};
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+class Decoder : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(Decoder, ReadsReportsAmongKeys) {
+    const StreamCase& c = GetParam();
+    KeyDecoder decoder(50);
+    std::string decided;
+    auto drain = [&] {
+        Decoded d{};
+        while (decoder.next(d)) decided += d.is_mouse ? 'M' : static_cast<char>(d.key.character);
+    };
+    for (unsigned char b : c.bytes) {
+        decoder.feed(TermInput{false, b}, c.gap_ms);
+        drain();
+    }
+    if (c.idle_at_end) decoder.idle(50);
+    drain();
+    EXPECT_EQ(decided, c.decided);
+    EXPECT_FALSE(decoder.escape_pending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Decoder,
+                         testing::Values(StreamCase{"SgrClick", "\033[<0;16;2M\033[<0;16;2m", 0, false, "MM"},
+                                         StreamCase{"X10Click", "\033[M !\"\033[M#!\"", 0, false, "MM"},
+                                         StreamCase{"KeysAroundAReport", "a\033[<64;1;1Mb", 0, false, "aMb"},
+                                         StreamCase{"NoReportFallsApart", "\033[<0;x", 0, false, "\033[<0;x"},
+                                         StreamCase{"CutShortFallsApartWhenIdle", "\033[<0;16", 0, true, "\033[<0;16"},
+                                         StreamCase{"SlowBracketIsEscapeThenBracket", "\033[", 60, false, "\033["},
+                                         StreamCase{"EscapeInsideStartsAfresh", "\033[<\033[<0;1;1M", 0, false,
+                                                    "\033[<M"},
+                                         StreamCase{"AltDigitStillF1", "\0331", 0, false, std::string(1, '\0')}),
                          testing::PrintToStringParamName());
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/printer_port.h"
 #include "platform/signals.h"
 #include "platform/terminal_attributes.h"
+#include "platform/terminal_mouse.h"
 #include "core/cp437.h"
 
 namespace rovat {
@@ -63,6 +64,11 @@ void install_crash_handlers() {
 // Appends a terminfo string without its padding ($<...>), which only a
 // real-time tputs could honour.
 bool capability_present(const char* text) { return text != nullptr && text != reinterpret_cast<const char*>(-1); }
+
+void append_reset_bytes(const char* bytes) {
+    for (const char* p = bytes; *p != '\0'; ++p)
+        if (reset_length + 1 < sizeof reset_string) reset_string[reset_length++] = *p;
+}
 
 void append_reset(const char* capability) {
     const char* text = tigetstr(capability);
@@ -129,7 +135,7 @@ int first_shown_row() { return LINES >= screen_rows ? 0 : 1; }
 
 }  // namespace
 
-std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
+std::unique_ptr<TerminalPlatform> TerminalPlatform::open(bool mouse) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("rovat: standard input and output must be a terminal\n", stderr);
         return nullptr;
@@ -180,14 +186,19 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
     append_reset("sgr0");
     append_reset("cnorm");
     append_reset("rmkx");
-    for (const char* c = alt_sends_escape_off; *c != '\0'; ++c) reset_string[reset_length++] = *c;
+    append_reset_bytes(alt_sends_escape_off);
+    if (mouse) append_reset_bytes(term::mouse_off);
     install_crash_handlers();
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(terminal, colours, utf8, get_escdelay()));
+    return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(terminal, colours, utf8, get_escdelay(), mouse));
 }
 
-TerminalPlatform::TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay)
-    : terminal_(terminal), colours_(colours), utf8_(utf8), decoder_(escape_delay, utf8 ? nullptr : byte_characters_) {
+TerminalPlatform::TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay, bool mouse)
+    : terminal_(terminal),
+      colours_(colours),
+      utf8_(utf8),
+      mouse_(mouse),
+      decoder_(escape_delay, utf8 ? nullptr : byte_characters_) {
     // In a single-byte locale every byte is a whole character; one the
     // locale cannot name is a character of no use.
     for (int b = 0; b < 256; ++b) {
@@ -209,6 +220,7 @@ void TerminalPlatform::restore() {
     restored_ = true;
     endwin();
     (void)!write(STDOUT_FILENO, alt_sends_escape_off, sizeof alt_sends_escape_off - 1);
+    if (mouse_) (void)!write(STDOUT_FILENO, term::mouse_off, sizeof term::mouse_off - 1);
 }
 
 bool TerminalPlatform::too_small() const { return COLS < needed_columns || LINES < needed_lines; }
@@ -258,10 +270,12 @@ void TerminalPlatform::show() {
     deferred_ = false;
     // With the first screen, in the same burst: the keypad mode, which makes
     // the terminal send the key strings its description names, and xterm's
-    // Alt keys as ESC and the key.
+    // Alt keys as ESC and the key; and mouse reports (decoded with the keys)
+    // in the SGR format, whatever the terminal description says.
     if (!keys_set_up_) {
         keypad(stdscr, TRUE);
         (void)!write(STDOUT_FILENO, alt_sends_escape, sizeof alt_sends_escape - 1);
+        if (mouse_) (void)!write(STDOUT_FILENO, term::mouse_on, sizeof term::mouse_on - 1);
         keys_set_up_ = true;
     }
     if (too_small()) {
@@ -360,10 +374,14 @@ void TerminalPlatform::present(const VideoBuffer& video, int cursor_row, int cur
 
 Input TerminalPlatform::read_input() {
     for (;;) {
-        Key key{};
-        while (decoder_.next(key)) {
-            // Keys pressed while the terminal is too small are not acted on.
-            if (!too_small()) return key;
+        term::Decoded decoded{};
+        while (decoder_.next(decoded)) {
+            // Keys pressed while the terminal is too small are not acted on,
+            // nor reports that come without having been asked for.
+            if (too_small()) continue;
+            if (!decoded.is_mouse) return decoded.key;
+            MouseEvent event{};
+            if (mouse_ && term::to_mouse_event(decoded.mouse, first_shown_row(), now_ms(), event)) return event;
         }
         check_signals();
         if (input_next_ < input_end_) {

@@ -17,8 +17,9 @@ class TerminalPlatform final : public Platform {
 public:
     // Takes over the terminal; on failure writes a one-line error to
     // standard error, leaves the terminal as it was and returns nullptr
-    // (exit status 2).
-    static std::unique_ptr<TerminalPlatform> open();
+    // (exit status 2). With mouse, the terminal reports the mouse until the
+    // program ends.
+    static std::unique_ptr<TerminalPlatform> open(bool mouse = true);
     ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
@@ -38,7 +39,7 @@ private:
         unsigned attributes;  // curses attr_t bits
     };
 
-    TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay);
+    TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay, bool mouse);
     bool too_small() const;
     void redraw();
     void draw_buffer();
@@ -58,6 +59,7 @@ private:
     bool utf8_;
     bool restored_ = false;
     bool keys_set_up_ = false;  // keypad mode on, xterm asked for Escape-prefixed Alt keys
+    bool mouse_;
     char32_t byte_characters_[256] = {};  // a single-byte locale's characters
     term::KeyDecoder decoder_;
     // Bytes read from the terminal and not yet decoded.

@@ -191,8 +191,24 @@ void KeyDecoder::take(uint8_t byte) {
     take_character(byte);
 }
 
+// A mouse report (ESC [ < or ESC [ M and what follows) is taken whole
+// before the sequences are looked at; true when the pending bytes are, or
+// may still become, one.
+bool KeyDecoder::decide_mouse_report() {
+    if (pending_length_ < 3 || pending_[1] != '[' || (pending_[2] != '<' && pending_[2] != 'M')) return false;
+    MouseReport report{};
+    const int taken = parse_mouse_report(pending_, static_cast<size_t>(pending_length_), report);
+    if (taken < 0) return false;  // no report after all: an undescribed sequence
+    if (taken > 0) {
+        pending_length_ = 0;
+        push(Decoded{true, {}, report});
+    }
+    return true;
+}
+
 // The pending bytes have just grown by one.
 void KeyDecoder::decide() {
+    if (decide_mouse_report()) return;
     bool longer = false;
     const int code = match(longer);
     if (longer) return;  // the rest may follow within the delay
@@ -328,18 +344,30 @@ void KeyDecoder::push_input(TermInput input) {
     if (to_bios_key(input, key)) push(key);
 }
 
-void KeyDecoder::push(Key key) {
+void KeyDecoder::push(Key key) { push(Decoded{false, key, {}}); }
+
+void KeyDecoder::push(const Decoded& decoded) {
     if (count_ == queue_size) return;  // the reader drains after each byte
-    queue_[(head_ + count_) % queue_size] = key;
+    queue_[(head_ + count_) % queue_size] = decoded;
     ++count_;
 }
 
-bool KeyDecoder::next(Key& key) {
+bool KeyDecoder::next(Decoded& decoded) {
     if (count_ == 0) return false;
-    key = queue_[head_];
+    decoded = queue_[head_];
     head_ = (head_ + 1) % queue_size;
     --count_;
     return true;
+}
+
+bool KeyDecoder::next(Key& key) {
+    Decoded decoded{};
+    while (next(decoded)) {
+        if (decoded.is_mouse) continue;
+        key = decoded.key;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace rovat::term

@@ -3,7 +3,7 @@
 // dropped without losing the keys after them. Characters are UTF-8 (or a
 // single-byte locale's), key sequences are the terminal description's key
 // strings plus known variants, and an ESC is decided by what follows it and
-// when (a lone Escape, Alt-digit, ESC Tab). The decoder is pure: bytes and
+// when (a lone Escape, Alt-digit, ESC Tab, a mouse report). The decoder is pure: bytes and
 // elapsed times in, keys out, so it is tested without a terminal and
 // without sleeping.
 #pragma once
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/terminal_mouse.h"
 
 namespace rovat::term {
 
@@ -33,6 +34,13 @@ struct ExtraSequence {
 extern const ExtraSequence extra_sequences[];
 extern const int extra_sequence_count;
 
+// What the decoder decides: a key, or a mouse report.
+struct Decoded {
+    bool is_mouse;
+    Key key;
+    MouseReport mouse;
+};
+
 class KeyDecoder {
 public:
     static constexpr int max_sequence = 32;  // longer escape sequences are taken as one unused key
@@ -52,7 +60,9 @@ public:
     void idle(int elapsed_ms);
     // An ESC waits for what follows it: idle must be called after the delay.
     bool escape_pending() const { return pending_length_ > 0; }
-    // The next decided key, oldest first; false when there is none.
+    // The next decided key or mouse report, oldest first; false when there is none.
+    bool next(Decoded& decoded);
+    // The same for keys alone: mouse reports are passed over.
     bool next(Key& key);
     // Whether bytes that are not valid UTF-8 were dropped since the last call.
     bool take_dropped();
@@ -73,6 +83,8 @@ private:
     void drop_partial_character();
     void push_input(TermInput input);
     void push(Key key);
+    void push(const Decoded& decoded);
+    bool decide_mouse_report();
     int match(bool& longer) const;
 
     int delay_;
@@ -89,7 +101,7 @@ private:
     bool dropped_ = false;
     // One byte can decide at most a whole pending sequence's bytes as keys.
     static constexpr int queue_size = 2 * max_sequence;
-    Key queue_[queue_size] = {};
+    Decoded queue_[queue_size] = {};
     int head_ = 0;
     int count_ = 0;
 };
