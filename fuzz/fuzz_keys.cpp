@@ -3,7 +3,8 @@
 // the delay, Alt-digit and ESC Tab, a lone Escape that the delay decides,
 // control sequences nobody registered, and bytes that are no UTF-8 between
 // them. Each piece must give exactly its keys, leave nothing undecided, and
-// only the bad bytes may count as dropped.
+// only the bad bytes may count as dropped. Mouse reports, in both formats,
+// must give exactly their report and no key.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,10 @@ struct Check {
     int piece = 0;
     Key expected[8] = {};
     int count = 0;
+    // A mouse report expected at a cell, and what arrived.
+    int report_line = -1, report_column = -1;
+    int reports = 0;
+    bool report_matches = false;
 
     [[noreturn]] void mismatch(const char* what) const {
         std::fprintf(stderr, "key decoder differs at piece %d: %s\n", piece, what);
@@ -54,10 +59,15 @@ struct Check {
     Key got[64] = {};
     int got_count = 0;
     void drain() {
-        Key k{};
-        while (decoder.next(k)) {
+        rovat::term::Decoded d{};
+        while (decoder.next(d)) {
+            if (d.is_mouse) {
+                ++reports;
+                report_matches = d.mouse.line == report_line && d.mouse.column == report_column;
+                continue;
+            }
             if (got_count == 64) mismatch("too many keys");
-            got[got_count++] = k;
+            got[got_count++] = d.key;
         }
     }
     void finish(bool dropped, bool pending) {
@@ -65,6 +75,10 @@ struct Check {
         if (decoder.escape_pending() != pending) mismatch("escape pending");
         if (decoder.take_dropped() != dropped) mismatch("dropped");
         if (got_count != count) mismatch("another number of keys");
+        if (reports != (report_line >= 0 ? 1 : 0)) mismatch("another number of mouse reports");
+        if (reports == 1 && !report_matches) mismatch("a report at another cell");
+        reports = 0;
+        report_line = report_column = -1;
         for (int k = 0; k < count; ++k) {
             if (got[k].character != expected[k].character || got[k].scan != expected[k].scan) mismatch("another key");
         }
@@ -107,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check check{decoder, delay};
     Input in{data + 1, size - 1};
     while (in.more()) {
-        const uint8_t kind = in.take() % 8, a = in.take(), b = in.take();
+        const uint8_t kind = in.take() % 9, a = in.take(), b = in.take();
         // Between pieces any time may pass.
         const int elapsed = in.take() % (3 * delay);
         uint8_t bytes[40];
@@ -162,6 +176,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (int i = 0; i < a % 12; ++i) bytes[length++] = static_cast<uint8_t>(i % 3 == 2 ? ';' : '0' + b % 10);
                 bytes[length++] = 'q';
                 check.expect(Key{0, rovat::scan::unused});
+                break;
+            }
+            case 8: {  // a mouse report: SGR with any button, or X10 within its 223 cells
+                check.report_line = b % 100;
+                check.report_column = a;
+                if (b & 0x80) {
+                    length = static_cast<size_t>(std::snprintf(reinterpret_cast<char*>(bytes), sizeof bytes,
+                                                               "\033[<%d;%d;%d%c", a % 130, a + 1, b % 100 + 1,
+                                                               a & 1 ? 'M' : 'm'));
+                } else {
+                    check.report_column = a % 223;
+                    const uint8_t x10[6] = {27, '[', 'M', static_cast<uint8_t>(32 + b % 4),
+                                            static_cast<uint8_t>(33 + a % 223), static_cast<uint8_t>(33 + b % 100)};
+                    length = sizeof x10;
+                    std::memcpy(bytes, x10, length);
+                }
                 break;
             }
             default: {  // bytes that are no UTF-8: one to three of them

@@ -133,7 +133,7 @@ TEST_P(Decoder, ReadsReportsAmongKeys) {
         while (decoder.next(d)) decided += d.is_mouse ? 'M' : static_cast<char>(d.key.character);
     };
     for (unsigned char b : c.bytes) {
-        decoder.feed(TermInput{false, b}, c.gap_ms);
+        decoder.feed(b, c.gap_ms);
         drain();
     }
     if (c.idle_at_end) decoder.idle(50);
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Decoder,
                          testing::Values(StreamCase{"SgrClick", "\033[<0;16;2M\033[<0;16;2m", 0, false, "MM"},
                                          StreamCase{"X10Click", "\033[M !\"\033[M#!\"", 0, false, "MM"},
                                          StreamCase{"KeysAroundAReport", "a\033[<64;1;1Mb", 0, false, "aMb"},
-                                         StreamCase{"NoReportFallsApart", "\033[<0;x", 0, false, "\033[<0;x"},
+                                         StreamCase{"NoReportIsAnUnusedKey", "\033[<0;x", 0, false, std::string(1, '\0')},
                                          StreamCase{"CutShortFallsApartWhenIdle", "\033[<0;16", 0, true, "\033[<0;16"},
                                          StreamCase{"SlowBracketIsEscapeThenBracket", "\033[", 60, false, "\033["},
                                          StreamCase{"EscapeInsideStartsAfresh", "\033[<\033[<0;1;1M", 0, false,

@@ -124,7 +124,7 @@ TEST(KeyDecoder, DecidesKeysByTerminalFamily) {
         {"xterm", "Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\\ are characters", {in("\x03\x13\x1a\x1c")},
          {chr(3), chr(19), chr(26), chr(28)}},
         {"xterm", "a modified cursor key has no use", {in("\x1b[1;5A" "a")}, {unused, chr('a')}},
-        {"xterm", "a mouse report has no use", {in("\x1b[<0;10;5M" "b")}, {unused, chr('b')}},
+        {"xterm", "a mouse report is no key", {in("\x1b[<0;10;5M" "b")}, {chr('b')}},
         {"xterm", "a control sequence too long to hold is cut off",
          {in("\x1b[" + std::string(30, '1') + "9m")}, {unused, chr('9'), chr('m')}},
         // vt220 and the Linux console: Find and Select stand where Home and End are.
