@@ -213,9 +213,11 @@ TEST_F(MouseTerminal, EveryEndLeavesMouseReportingOff) {
     }
 }
 
-// --no-mouse and ROVAT_MOUSE=0 leave the terminal's mouse alone; any other
-// value of ROVAT_MOUSE keeps the mouse.
+// --no-mouse and ROVAT_MOUSE=0 leave the terminal's mouse alone, with a
+// report named on the command line too; any other value of ROVAT_MOUSE
+// keeps the mouse. The mode is set before the first screen is sent.
 TEST_F(MouseTerminal, NoMouseLeavesTheTerminalAlone) {
+    write_report(dir, "week51");
     struct Case {
         const char* name;
         std::vector<std::string> argv;
@@ -224,8 +226,11 @@ TEST_F(MouseTerminal, NoMouseLeavesTheTerminalAlone) {
     };
     const Case cases[] = {
         {"--no-mouse", {ROVAT_BINARY, "--no-mouse"}, {}, false},
+        {"--no-mouse FILE", {ROVAT_BINARY, "--no-mouse", "week51"}, {}, false},
+        {"ROVAT_MOUSE=0 FILE", {ROVAT_BINARY, "week51"}, {"ROVAT_MOUSE=0"}, false},
         {"ROVAT_MOUSE=0", {ROVAT_BINARY}, {"ROVAT_MOUSE=0"}, false},
         {"ROVAT_MOUSE=1", {ROVAT_BINARY}, {"ROVAT_MOUSE=1"}, true},
+        {"FILE", {ROVAT_BINARY, "week51"}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,13 +239,11 @@ TEST_F(MouseTerminal, NoMouseLeavesTheTerminalAlone) {
         o.environment = c.environment;
         ASSERT_TRUE(tmux.start(c.argv, dir.path(), o));
         ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
-        tmux.send({"Right"});  // a key answered means start-up is over
-        ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.cell(1, 22).reverse(); }));
         EXPECT_EQ(tmux.state().mouse_reporting, c.mouse);
-        tmux.send({"q"});
-        ASSERT_TRUE(tmux.wait_for_text("Quit       "));
-        tmux.send({"Enter"});
-        EXPECT_EQ(tmux.wait_for_exit(), 0);
+        EXPECT_EQ(tmux.state().mouse_sgr, c.mouse);
+        tmux.signal(SIGTERM);
+        EXPECT_EQ(tmux.wait_for_exit(), 128 + SIGTERM);
+        EXPECT_FALSE(tmux.state().mouse_reporting);
     }
 }
 
