@@ -180,7 +180,7 @@ TEST(ReadOnlySettings, AReadOnlyRovatCfgIsReadAndLeftAsItIs) {
             // Root could write it anyway: the program runs as a user who cannot.
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string("no setuid");
             h.run();
-            const std::string start(reinterpret_cast<const char*>(LaserJetStart), sizeof LaserJetStart);
+            const std::string start(reinterpret_cast<const char*>(laserjet_start), sizeof laserjet_start);
             std::string printed(h.platform.printed.begin(), h.platform.printed.end());
             return std::string(printed.compare(2, start.size(), start) == 0 ? "LaserJet" : "Epson") + " " +
                    static_cast<char>(h.program.config.color_scheme);

@@ -8,7 +8,6 @@
 namespace rovat {
 
 namespace {
-constexpr const char* config_file_name = "rovat.cfg";
 uint8_t* bytes_of(ConfigRecord& config) { return reinterpret_cast<uint8_t*>(&config); }
 }  // namespace
 

@@ -3,6 +3,10 @@
 
 namespace rovat {
 
+// The two settings files, kept in the start-up directory.
+inline constexpr const char config_file_name[] = "rovat.cfg";
+inline constexpr const char report_name_file_name[] = "rovat.nam";
+
 struct Program;
 struct ConfigRecord;
 

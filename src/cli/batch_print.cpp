@@ -40,7 +40,7 @@ int print_reports(PrinterChoice printer, const char* const* names, int count) {
     // The settings files are read where they are, never created nor rewritten.
     read_config(*program);
     if (printer != PrinterChoice::from_config)
-        program->config.printer_type = printer == PrinterChoice::laserjet ? 'l' : 'd';
+        store_printer(program->config, printer == PrinterChoice::laserjet ? PrinterType::laserjet : PrinterType::epson);
     read_report_name(*program);
 
     std::vector<uint8_t> job(static_cast<size_t>(count) * print_stream_capacity);

@@ -16,6 +16,16 @@ struct ConfigRecord {
 };
 static_assert(sizeof(ConfigRecord) == 25);
 
+// Byte 6: 'l' is the LaserJet; every other value counts as the
+// Epson-compatible printer, which Setup stores as 'd'.
+enum class PrinterType { epson, laserjet };
+constexpr PrinterType stored_printer(const ConfigRecord& config) {
+    return config.printer_type == 'l' ? PrinterType::laserjet : PrinterType::epson;
+}
+constexpr void store_printer(ConfigRecord& config, PrinterType printer) {
+    config.printer_type = printer == PrinterType::laserjet ? 'l' : 'd';
+}
+
 // Before anything is read: what a short file leaves in the bytes it does not reach.
 inline constexpr ConfigRecord builtin_config{'Y', 0x07, 0x07, 0x07, 0x70, 0x00, 0x00, {}};
 // What a created rovat.cfg holds.

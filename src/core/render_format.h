@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 
+#include "core/ascii.h"
+
 namespace rovat {
 
 enum class RenderFormat { none, pdf, png };
@@ -14,12 +16,9 @@ inline RenderFormat render_format(const char* path) {
     while (path[length] != '\0') ++length;
     if (length <= 4 || path[length - 4] != '.') return RenderFormat::none;
     char ending[3];
-    for (int i = 0; i < 3; ++i) {
-        const char c = path[length - 3 + i];
-        ending[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
-    if (ending[0] == 'p' && ending[1] == 'd' && ending[2] == 'f') return RenderFormat::pdf;
-    if (ending[0] == 'p' && ending[1] == 'n' && ending[2] == 'g') return RenderFormat::png;
+    for (int i = 0; i < 3; ++i) ending[i] = upper(path[length - 3 + i]);
+    if (ending[0] == 'P' && ending[1] == 'D' && ending[2] == 'F') return RenderFormat::pdf;
+    if (ending[0] == 'P' && ending[1] == 'N' && ending[2] == 'G') return RenderFormat::png;
     return RenderFormat::none;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "app/report_file.h"
+#include "core/ascii.h"
 #include "report/record.h"
 #include "screen/prompts.h"
 
@@ -29,8 +30,6 @@ int max_top(const FileList& list) {
     const int rows = static_cast<int>((list.entries.size() + 2) / 3);
     return rows - window_rows > least_max_top ? rows - window_rows : least_max_top;
 }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool equal_ignoring_case(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/program.h"
+#include "core/ascii.h"
 #include "forms/help.h"
 #include "menus/file_commands.h"
 #include "menus/options.h"
@@ -47,8 +48,6 @@ constexpr Title titles[5] = {
 };
 constexpr int files_title = 0, help_title = 4;
 constexpr int save_item = 2, open_old_item = 1;
-
-char upper(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
 // The menu's state: a title, and the current item of its open pull-down
 // (-1: the bar with no pull-down).
@@ -179,11 +178,11 @@ MenuOutcome run_menu(Program& program, int open_title) {
             else
                 outcome = run_command(program, state, title.items[state.item].command);
         } else if (bar) {
-            const char letter = upper(key.character);
+            const char letter = upper(static_cast<char>(key.character));
             for (int t = 0; t < 5; ++t)
                 if (titles[t].letter == letter) state = {t, 0};
         } else {
-            const char letter = upper(key.character);
+            const char letter = upper(static_cast<char>(key.character));
             for (int i = 0; i < title.item_count; ++i) {
                 if (title.items[i].letter != letter) continue;
                 state.item = i;

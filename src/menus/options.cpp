@@ -13,7 +13,6 @@ namespace rovat {
 
 namespace {
 
-constexpr const char* report_name_file = "rovat.nam";
 constexpr int title_name_size = 30;
 
 void switch_scheme(Program& program, void*) {
@@ -32,10 +31,10 @@ void draw_name_dialog(Program& program) {
 // Opens rovat.nam, creating it with blanks when it cannot be opened; the
 // second open is tried once, so an unwritable directory cannot loop.
 bool open_report_name_file(Program& program, os::File& file) {
-    if (file.open_read_write(report_name_file)) return true;
+    if (file.open_read_write(report_name_file_name)) return true;
     std::memset(program.report_name, ' ', sizeof program.report_name);
-    os::create_file_whole(report_name_file, program.report_name, sizeof program.report_name);
-    return file.open_read_write(report_name_file);
+    os::create_file_whole(report_name_file_name, program.report_name, sizeof program.report_name);
+    return file.open_read_write(report_name_file_name);
 }
 
 }  // namespace

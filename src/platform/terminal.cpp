@@ -481,8 +481,7 @@ void TerminalPlatform::finish(const VideoBuffer& video, int cursor_row, int curs
     restore();
     // Written after endwin, on the normal screen, so it stays when the shell
     // prompt continues at the cursor.
-    static OutputBuffer out;
-    out.length = 0;
+    OutputBuffer out;
     out.add(tigetstr("clear"));
     const int first = first_shown_row();
     for (int row = first; row < screen_rows; ++row) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/config.h"
 #include "app/program.h"
 #include "forms/help.h"
 #include "platform/files.h"
@@ -186,7 +187,7 @@ void read_report_name(Program& program) {
     enter_startup_directory(program);
     // Read-only is enough: the file is only read here and never created.
     os::File file;
-    if (!file.open_regular_read("rovat.nam") || file.read(program.report_name, sizeof program.report_name) < 0)
+    if (!file.open_regular_read(report_name_file_name) || file.read(program.report_name, sizeof program.report_name) < 0)
         std::memset(program.report_name, ' ', title_name_width);
     file.close();
     return_to_working_directory(program);
@@ -194,17 +195,17 @@ void read_report_name(Program& program) {
 
 size_t build_print_stream(const Program& program, uint8_t* out, size_t capacity) {
     Stream stream{out, capacity};
-    const bool laserjet = program.config.printer_type == 'l';
+    const bool laserjet = stored_printer(program.config) == PrinterType::laserjet;
     stream.put(13);
     stream.put(10);
     if (laserjet) {
-        stream.put(LaserJetStart, sizeof LaserJetStart);
-        stream.put(TitleFont, sizeof TitleFont);
+        stream.put(laserjet_start, sizeof laserjet_start);
+        stream.put(title_font, sizeof title_font);
         put_title_line(program, stream, true);
-        stream.put(BodyFont, sizeof BodyFont);
+        stream.put(body_font, sizeof body_font);
     } else {
         put_title_line(program, stream, false);
-        stream.put(CondensedOn, sizeof CondensedOn);
+        stream.put(condensed_on, sizeof condensed_on);
     }
     for (int row = 0; row < 60; ++row) {
         if (laserjet && row == 59)
@@ -213,9 +214,9 @@ size_t build_print_stream(const Program& program, uint8_t* out, size_t capacity)
         if (laserjet && doubled_on_laserjet(row)) put_form_row(program, stream, blank_ruled_row);
     }
     if (laserjet)
-        stream.put(LaserJetEnd, sizeof LaserJetEnd);
+        stream.put(laserjet_end, sizeof laserjet_end);
     else
-        stream.put(EpsonEnd, sizeof EpsonEnd);
+        stream.put(epson_end, sizeof epson_end);
     return stream.count;
 }
 

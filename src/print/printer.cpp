@@ -23,9 +23,8 @@ void draw_printer_dialog(Program& program) {
     put_dialog_text(screen, epson_row, "Epson-Compatible Dot Matrix");
     put_dialog_text(screen, laserjet_row, "HP LaserJet Printer");
     screen.put_text("* current assignment", 17, option_column, 20);
-    // Every value other than 'l' counts as the Epson-compatible printer.
     const uint8_t mark = '*';
-    screen.put_text(&mark, program.config.printer_type == 'l' ? laserjet_row : epson_row, 20, 1);
+    screen.put_text(&mark, stored_printer(program.config) == PrinterType::laserjet ? laserjet_row : epson_row, 20, 1);
 }
 
 void show_highlight(Program& program, int row) {
@@ -65,7 +64,7 @@ void printer_dialog(Program& program, void*) {
         }
         // Every other key, Esc included: there is no way out without a choice.
     }
-    program.config.printer_type = row == epson_row ? 'd' : 'l';
+    store_printer(program.config, row == epson_row ? PrinterType::epson : PrinterType::laserjet);
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "core/cp437.h"
@@ -24,6 +25,17 @@ using vprint::Document;
 using vprint::Font;
 using vprint::PrintedChar;
 using vprint::Page;
+
+// Owners of cairo's handles: each is released when its owner goes.
+template <class T, void (*release)(T*)>
+struct Release {
+    void operator()(T* handle) const { release(handle); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, Release<cairo_surface_t, cairo_surface_destroy>>;
+using Context = std::unique_ptr<cairo_t, Release<cairo_t, cairo_destroy>>;
+using FontOptions = std::unique_ptr<cairo_font_options_t, Release<cairo_font_options_t, cairo_font_options_destroy>>;
+using Glyphs = std::unique_ptr<cairo_glyph_t, Release<cairo_glyph_t, cairo_glyph_free>>;
+using Clusters = std::unique_ptr<cairo_text_cluster_t, Release<cairo_text_cluster_t, cairo_text_cluster_free>>;
 
 constexpr double png_dots_per_inch = 150;
 constexpr const char* face = "DejaVu Sans Mono";
@@ -63,10 +75,12 @@ void show_run(cairo_t* cr, const Document& document, const PrintedChar* first, c
     int cluster_count = 0;
     cairo_text_cluster_flags_t flags{};
     cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
-    if (cairo_scaled_font_text_to_glyphs(scaled, first->x, first->y, text.data(), static_cast<int>(text.size()),
-                                         &glyphs, &glyph_count, &clusters, &cluster_count,
-                                         &flags) != CAIRO_STATUS_SUCCESS)
-        return;
+    const cairo_status_t status =
+        cairo_scaled_font_text_to_glyphs(scaled, first->x, first->y, text.data(), static_cast<int>(text.size()),
+                                         &glyphs, &glyph_count, &clusters, &cluster_count, &flags);
+    const Glyphs owned_glyphs(glyphs);
+    const Clusters owned_clusters(clusters);
+    if (status != CAIRO_STATUS_SUCCESS) return;
     if (glyph_count == last - first) {
         for (int k = 0; k < glyph_count; ++k) {
             glyphs[k].x = first[k].x;
@@ -75,16 +89,13 @@ void show_run(cairo_t* cr, const Document& document, const PrintedChar* first, c
     }
     cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs, glyph_count, clusters,
                            cluster_count, flags);
-    cairo_glyph_free(glyphs);
-    cairo_text_cluster_free(clusters);
 }
 
 void draw_page(cairo_t* cr, const Document& document, const Page& page) {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
+    const FontOptions options(cairo_font_options_create());
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options.get());
 
     for (const auto& fill : page.fills) {
         cairo_set_source_rgba(cr, 0, 0, 0, fill.ink);
@@ -147,27 +158,26 @@ cairo_status_t write_to_descriptor(void* closure, const unsigned char* data, uns
 bool write_pdf(const Document& document, Sink& sink, std::string& error) {
     const Page blank{vprint::geometry::letter_width, vprint::geometry::letter_height, {}, {}, {}};
     const Page& first = document.pages.empty() ? blank : document.pages.front();
-    cairo_surface_t* surface =
+    const Surface surface(
         sink.descriptor >= 0
             ? cairo_pdf_surface_create_for_stream(write_to_descriptor, &sink.descriptor, first.width, first.height)
-            : cairo_pdf_surface_create(sink.path.c_str(), first.width, first.height);
-    cairo_status_t status = cairo_surface_status(surface);
+            : cairo_pdf_surface_create(sink.path.c_str(), first.width, first.height));
+    cairo_status_t status = cairo_surface_status(surface.get());
     if (status == CAIRO_STATUS_SUCCESS) {
-        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "rovat");
-        cairo_t* cr = cairo_create(surface);
+        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "rovat");
+        Context cr(cairo_create(surface.get()));
         const size_t pages = std::max<size_t>(1, document.pages.size());
         for (size_t n = 0; n < pages; ++n) {
             const Page& page = document.pages.empty() ? blank : document.pages[n];
-            cairo_pdf_surface_set_size(surface, page.width, page.height);
-            draw_page(cr, document, page);
-            cairo_show_page(cr);
+            cairo_pdf_surface_set_size(surface.get(), page.width, page.height);
+            draw_page(cr.get(), document, page);
+            cairo_show_page(cr.get());
         }
-        status = cairo_status(cr);
-        cairo_destroy(cr);
-        cairo_surface_finish(surface);
-        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+        status = cairo_status(cr.get());
+        cr.reset();  // the surface finishes only once nothing draws on it
+        cairo_surface_finish(surface.get());
+        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface.get());
     }
-    cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) error = failure(sink.name(), status);
     return status == CAIRO_STATUS_SUCCESS;
 }
@@ -189,20 +199,19 @@ bool write_png(const Document& document, Sink& sink, std::string& error) {
         // Letter at 150 dpi is exactly 1275 x 1650; float noise must not add a row.
         const int w = static_cast<int>(std::ceil(page.width * scale - 1e-3));
         const int h = static_cast<int>(std::ceil(page.height * scale - 1e-3));
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_scale(cr, scale, scale);
-        draw_page(cr, document, page);
-        cairo_status_t status = cairo_status(cr);
-        cairo_destroy(cr);
+        const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+        Context cr(cairo_create(surface.get()));
+        cairo_set_source_rgb(cr.get(), 1, 1, 1);
+        cairo_paint(cr.get());
+        cairo_scale(cr.get(), scale, scale);
+        draw_page(cr.get(), document, page);
+        cairo_status_t status = cairo_status(cr.get());
+        cr.reset();
         const std::string name = sink.descriptor >= 0 ? sink.name() : png_name(sink.path, n + 1);
         if (status == CAIRO_STATUS_SUCCESS)
             status = sink.descriptor >= 0
-                         ? cairo_surface_write_to_png_stream(surface, write_to_descriptor, &sink.descriptor)
-                         : cairo_surface_write_to_png(surface, name.c_str());
-        cairo_surface_destroy(surface);
+                         ? cairo_surface_write_to_png_stream(surface.get(), write_to_descriptor, &sink.descriptor)
+                         : cairo_surface_write_to_png(surface.get(), name.c_str());
         if (status != CAIRO_STATUS_SUCCESS) {
             error = failure(name, status);
             return false;
