@@ -1,6 +1,7 @@
 // Page 1: header, day/date row, itinerary, miles and rate, eight expense rows.
 #include <array>
 
+#include "forms/help.h"
 #include "forms/page_table.h"
 
 namespace rovat {
@@ -13,21 +14,31 @@ constexpr int page1_count = 65;
 constexpr std::array<PageField, page1_count> build_page1() {
     std::array<PageField, page1_count> a{};
     PageField* t = a.data();
-    put(t, 0, field::employee_name, 0, false, 3, 8, 11, 'a');
-    put(t, 1, field::location, 0, false, 3, 49, 12, 'a');
-    put(t, 2, field::week_ending_date, 0, false, 3, 70, 13, 'n', true);
-    put(t, 3, field::trip_purpose, 0, false, 4, 19, 14, 'a');
-    put_days(t, 4, field::day_of_month, 6, 20, 15, 'n');
-    put_days(t, 9, field::itinerary_from, 8, 15, 20, 'a');
-    put_days(t, 14, field::itinerary_to, 9, 15, 20, 'a');
+    using enum FieldFormat;
+    put(t, 0, {.slice = field::employee_name, .row = 3, .column = 8, .help_id = 11, .format = text});
+    put(t, 1, {.slice = field::location, .row = 3, .column = 49, .help_id = 12, .format = text});
+    put(t, 2,
+        {.slice = field::week_ending_date, .row = 3, .column = 70, .help_id = 13, .format = date, .follow_up = true});
+    put(t, 3, {.slice = field::trip_purpose, .row = 4, .column = 19, .help_id = 14, .format = text});
+    put_days(t, 4, {.slice = field::day_of_month, .row = 6, .column = 20, .help_id = 15, .format = digits});
+    put_days(t, 9, {.slice = field::itinerary_from, .row = 8, .column = 15, .help_id = 20, .format = text});
+    put_days(t, 14, {.slice = field::itinerary_to, .row = 9, .column = 15, .help_id = 20, .format = text});
     // The rate comes before the miles in visiting order although it sits below them.
-    put(t, 19, field::mileage_rate, 0, false, 12, 8, 88, 'n', true);
-    put_days(t, 20, field::allowable_miles, 11, 18, 30, 'n');
+    put(t, 19,
+        {.slice = field::mileage_rate,
+         .row = 12,
+         .column = 8,
+         .help_id = help_rate,
+         .format = rate,
+         .follow_up = true});
+    put_days(t, 20, {.slice = field::allowable_miles, .row = 11, .column = 18, .help_id = 30, .format = miles});
     constexpr Slice expenses[8] = {field::hotel,        field::breakfast, field::lunch,      field::dinner,
                                    field::air_rail_bus, field::cab_limo,  field::rental_car, field::parking_tolls};
-    constexpr int rows[8] = {14, 15, 16, 17, 19, 20, 21, 22};
-    constexpr int helps[8] = {40, 50, 51, 52, 53, 54, 55, 56};
-    for (int line = 0; line < 8; ++line) put_days(t, 25 + 5 * line, expenses[line], rows[line], 16, helps[line], 'n');
+    constexpr uint8_t rows[8] = {14, 15, 16, 17, 19, 20, 21, 22};
+    constexpr uint8_t helps[8] = {40, 50, 51, 52, 53, 54, 55, 56};
+    for (int line = 0; line < 8; ++line)
+        put_days(t, 25 + 5 * line,
+                 {.slice = expenses[line], .row = rows[line], .column = 16, .help_id = helps[line], .format = amount});
 
     link_in_order(t, page1_count);
     // Up and Down stay in the visible column; the bottom row wraps to the name.

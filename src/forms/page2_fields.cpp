@@ -15,12 +15,15 @@ constexpr std::array<PageField, page2_count> build_page2() {
     PageField* t = a.data();
     constexpr Slice lines[6] = {field::gasoline, field::telephone, field::business_conferences,
                                 field::other_a,  field::other_b,   field::other_c};
-    constexpr int rows[6] = {5, 7, 9, 11, 12, 13};
-    constexpr int helps[6] = {57, 58, 59, 60, 60, 60};
-    for (int line = 0; line < 6; ++line) put_days(t, 5 * line, lines[line], rows[line], 16, helps[line], 'n');
-    put(t, 30, field::advance_cash, 0, false, 17, 60, 63, 'n');
-    put(t, 31, field::advance_air_fare, 0, false, 18, 60, 64, 'n');
-    put(t, 32, field::advance_other, 0, false, 19, 60, 65, 'n');
+    using enum FieldFormat;
+    constexpr uint8_t rows[6] = {5, 7, 9, 11, 12, 13};
+    constexpr uint8_t helps[6] = {57, 58, 59, 60, 60, 60};
+    for (int line = 0; line < 6; ++line)
+        put_days(t, 5 * line,
+                 {.slice = lines[line], .row = rows[line], .column = 16, .help_id = helps[line], .format = amount});
+    put(t, 30, {.slice = field::advance_cash, .row = 17, .column = 60, .help_id = 63, .format = amount});
+    put(t, 31, {.slice = field::advance_air_fare, .row = 18, .column = 60, .help_id = 64, .format = amount});
+    put(t, 32, {.slice = field::advance_other, .row = 19, .column = 60, .help_id = 65, .format = amount});
 
     link_in_order(t, page2_count);
     // Columns wrap from Other C to Gasoline, the fifth one through the advances.

@@ -13,15 +13,39 @@ constexpr int page3_count = 54;
 constexpr std::array<PageField, page3_count> build_page3() {
     std::array<PageField, page3_count> a{};
     PageField* t = a.data();
+    using enum FieldFormat;
     for (int r = 0; r < 10; ++r) {
-        const int row = 7 + r;
-        put(t, 5 * r, field::conference_date, r, false, row, 2, 66, 'n', true);
-        put(t, 5 * r + 1, field::conference_place, r, false, row, 11, 67, 'a');
-        put(t, 5 * r + 2, field::conference_names, r, false, row, 23, 68, 'a');
-        put(t, 5 * r + 3, field::conference_purpose, r, false, row, 48, 69, 'a');
-        put(t, 5 * r + 4, field::conference_amount, r, false, row, 70, 70, 'n');
+        const uint8_t e = u8(r), row = u8(7 + r);
+        put(t, 5 * r,
+            {.slice = field::conference_date,
+             .element = e,
+             .row = row,
+             .column = 2,
+             .help_id = 66,
+             .format = date,
+             .follow_up = true});
+        put(t, 5 * r + 1,
+            {.slice = field::conference_place, .element = e, .row = row, .column = 11, .help_id = 67, .format = text});
+        put(t, 5 * r + 2,
+            {.slice = field::conference_names, .element = e, .row = row, .column = 23, .help_id = 68, .format = text});
+        put(t, 5 * r + 3,
+            {.slice = field::conference_purpose,
+             .element = e,
+             .row = row,
+             .column = 48,
+             .help_id = 69,
+             .format = text});
+        put(t, 5 * r + 4,
+            {.slice = field::conference_amount,
+             .element = e,
+             .row = row,
+             .column = 70,
+             .help_id = 70,
+             .format = amount});
     }
-    for (int k = 0; k < 4; ++k) put(t, 50 + k, field::notes, k, false, 19 + k, 3, 71, 'a');
+    for (int k = 0; k < 4; ++k)
+        put(t, 50 + k,
+            {.slice = field::notes, .element = u8(k), .row = u8(19 + k), .column = 3, .help_id = 71, .format = text});
 
     link_in_order(t, page3_count);
     // The first conference row goes up to the last note line, the last one down

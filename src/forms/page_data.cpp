@@ -2,29 +2,13 @@
 #include "app/program.h"
 #include "forms/page_table.h"
 #include "forms/pages.h"
+#include "forms/totals_display.h"
 #include "report/days.h"
 #include "report/format.h"
-#include "forms/totals_display.h"
-#include "report/totals.h"
 
 namespace rovat {
 
 namespace {
-enum class Format { text, raw_digits, date, amount, rate, miles };
-
-bool within(Slice s, uint16_t offset) { return offset >= s.offset && offset < s.end(); }
-
-// The field's display format follows from the record field it edits.
-Format format_of(const FieldDescriptor& f) {
-    if (f.kind == 'a') return Format::text;
-    const uint16_t at = f.record_offset;
-    if (within(field::week_ending_date, at) || within(field::conference_date, at)) return Format::date;
-    if (within(field::day_of_month, at)) return Format::raw_digits;
-    if (within(field::mileage_rate, at)) return Format::rate;
-    if (within(field::allowable_miles, at)) return Format::miles;
-    return Format::amount;
-}
-
 void show_day_row(Program& program, int row, bool with_day_of_month) {
     const int first = first_visible_day(program.state.day_window);
     for (int k = 0; k < 5; ++k) {
@@ -38,22 +22,22 @@ void show_day_row(Program& program, int row, bool with_day_of_month) {
 void show_field_value(Program& program, const FieldDescriptor& f) {
     Screen& screen = program.screen;
     const uint8_t* value = program.record.bytes + f.record_offset;
-    switch (format_of(f)) {
-        case Format::text:
-        case Format::raw_digits: screen.put_text(value, f.row, f.column, f.length); break;
-        case Format::date: {
+    switch (f.format) {
+        case FieldFormat::text:
+        case FieldFormat::digits: screen.put_text(value, f.row, f.column, f.length); break;
+        case FieldFormat::date: {
             uint8_t text[8];
             format_date(value, text);
             screen.put_text(text, f.row, f.column, 8);
             break;
         }
-        case Format::rate:
+        case FieldFormat::rate:
             // No integer digit: the point and the three digits as stored.
             screen.put_text(".", f.row, f.column, 1);
             screen.put_text(value, f.row, f.column + 1, f.length);
             break;
-        case Format::amount: show_amount(screen, f.row, f.column, value, f.length, f.decimals); break;
-        case Format::miles: {
+        case FieldFormat::amount: show_amount(screen, f.row, f.column, value, f.length, f.decimals); break;
+        case FieldFormat::miles: {
             // The sixth cell holds the sign of a negative in window 'l'; it is
             // always rewritten so that no stale '-' stands beside another value.
             uint8_t text[6] = {' ', ' ', ' ', ' ', ' ', ' '};
@@ -70,7 +54,7 @@ void show_field_value(Program& program, const FieldDescriptor& f) {
 void show_entered_number(Program& program, const FieldDescriptor& f) {
     const uint8_t* value = program.record.bytes + f.record_offset;
     show_amount(program.screen, f.row, f.column, value, f.length, f.decimals);
-    if (format_of(f) == Format::miles) program.screen.put_text(" ", f.row, f.column + f.length, 1);
+    if (f.format == FieldFormat::miles) program.screen.put_text(" ", f.row, f.column + f.length, 1);
 }
 
 void show_page_data(Program& program, int page) {

@@ -17,8 +17,9 @@ FieldDescriptor describe_field(const PageTable& table, int position, char day_wi
     const PageField& f = table.fields[position];
     const int index = f.daily ? first_visible_day(day_window) + f.element : f.element;
     const auto self = static_cast<uint8_t>(position);
-    return FieldDescriptor{f.slice.at(index), f.slice.length, f.slice.decimals, f.column, f.row,
-                           f.next, f.previous, f.help_id, f.kind, f.up, f.down, self, self, self};
+    return FieldDescriptor{
+        f.slice.at(index), f.slice.length, f.slice.decimals, f.column, f.row, f.next, f.previous, f.help_id,
+        f.format,          f.up,           f.down,           self,     self,  self};
 }
 
 int field_at(const PageTable& table, int row, int column) {

@@ -9,6 +9,21 @@ namespace rovat {
 
 struct Program;
 
+// How a field is typed and shown on its page: a text field takes any
+// character; the others take digits and one point.
+enum class FieldFormat : uint8_t {
+    text,
+    digits,  // as stored (the days of the month)
+    date,  // MM/DD/YY through the date picture
+    amount,  // leading zeros blank, the point
+    rate,  // the point and three decimals, no integer digit
+    miles,  // a whole number with a sign cell for a negative in window 'l'
+};
+enum class FieldKind : uint8_t { text, numeric };
+constexpr FieldKind kind_of(FieldFormat format) {
+    return format == FieldFormat::text ? FieldKind::text : FieldKind::numeric;
+}
+
 // Links are positions in the same page's field table.
 struct FieldDescriptor {
     uint16_t record_offset;
@@ -19,7 +34,7 @@ struct FieldDescriptor {
     uint8_t next_field;
     uint8_t previous_field;
     uint8_t help_id;
-    char kind;  // 'a' text, 'n' numeric
+    FieldFormat format;
     uint8_t up_field;
     uint8_t down_field;
     uint8_t shift_left_field;
@@ -28,15 +43,15 @@ struct FieldDescriptor {
 };
 
 struct PageField {
-    Slice slice;          // the record field; element picks the array entry
-    uint8_t element;      // visible day column j, conference row or note line
-    bool daily;           // element is a day column: the weekday is window start + j
-    uint8_t row;
-    uint8_t column;
-    uint8_t help_id;
-    char kind;            // 'a' text, 'n' numeric
-    uint8_t next, previous, up, down;
-    bool follow_up;       // shown again in its page format after continue
+    Slice slice;  // the record field; element picks the array entry
+    uint8_t element = 0;  // visible day column j, conference row or note line
+    bool daily = false;  // element is a day column: the weekday is window start + j
+    uint8_t row = 0;
+    uint8_t column = 0;
+    uint8_t help_id = 0;
+    FieldFormat format = FieldFormat::text;
+    uint8_t next = 0, previous = 0, up = 0, down = 0;
+    bool follow_up = false;  // shown again in its page format after continue
 };
 
 struct PageTable {
@@ -63,16 +78,19 @@ void show_field_value(Program& program, const FieldDescriptor& field);
 // loses a sign cell left by an earlier negative display).
 void show_entered_number(Program& program, const FieldDescriptor& field);
 
-
 namespace table_build {
-// One position, or five day positions from base, columns 11 apart.
-constexpr void put(PageField* t, int p, Slice s, int element, bool daily, int row, int column, int help,
-                   char kind, bool follow_up = false) {
-    t[p] = PageField{s, static_cast<uint8_t>(element), daily, static_cast<uint8_t>(row),
-                     static_cast<uint8_t>(column), static_cast<uint8_t>(help), kind, 0, 0, 0, 0, follow_up};
-}
-constexpr void put_days(PageField* t, int base, Slice s, int row, int column0, int help, char kind) {
-    for (int j = 0; j < 5; ++j) put(t, base + j, s, j, true, row, column0 + 11 * j, help, kind);
+constexpr uint8_t u8(int value) { return static_cast<uint8_t>(value); }
+// One position.
+constexpr void put(PageField* t, int p, const PageField& field) { t[p] = field; }
+// Five day positions from base: the field in day column j, 11 columns apart.
+constexpr void put_days(PageField* t, int base, const PageField& first) {
+    for (int j = 0; j < 5; ++j) {
+        PageField day = first;
+        day.element = u8(j);
+        day.daily = true;
+        day.column = u8(first.column + 11 * j);
+        t[base + j] = day;
+    }
 }
 // Tab goes to the next position and Shift-Tab to the previous one, both wrapping.
 constexpr void link_in_order(PageField* t, int count) {

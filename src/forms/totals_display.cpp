@@ -34,9 +34,9 @@ void show_total_cells(Screen& screen, const ReportTotals& totals, const TotalCel
 }
 
 constexpr TotalCell page1_weekly[] = {
-    {total::total_miles, 0, 11, 73},  {total::mileage_total, 0, 12, 70}, {total::line_totals, 0, 14, 70},
-    {total::line_totals, 1, 15, 70},  {total::line_totals, 2, 16, 70},   {total::line_totals, 3, 17, 70},
-    {total::line_totals, 4, 19, 70},  {total::line_totals, 5, 20, 70},   {total::line_totals, 6, 21, 70},
+    {total::total_miles, 0, 11, 73}, {total::mileage_total, 0, 12, 70}, {total::line_totals, 0, 14, 70},
+    {total::line_totals, 1, 15, 70}, {total::line_totals, 2, 16, 70},   {total::line_totals, 3, 17, 70},
+    {total::line_totals, 4, 19, 70}, {total::line_totals, 5, 20, 70},   {total::line_totals, 6, 21, 70},
     {total::line_totals, 7, 22, 70},
 };
 
@@ -71,8 +71,7 @@ void show_totals(Screen& screen, const ReportTotals& totals, int page, char day_
             show_total_cells(screen, totals, page2_weekly, static_cast<int>(std::size(page2_weekly)));
             show_day_cells(screen, totals, day_window, total::daily_totals, 15, 15);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

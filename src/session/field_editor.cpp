@@ -8,11 +8,10 @@
 #include "forms/help.h"
 #include "forms/page_table.h"
 #include "forms/pages.h"
+#include "forms/totals_display.h"
 #include "menus/menu.h"
 #include "report/days.h"
 #include "report/digits.h"
-#include "forms/totals_display.h"
-#include "report/totals.h"
 #include "screen/prompts.h"
 
 namespace rovat {
@@ -27,14 +26,16 @@ enum class Outcome { enter, escape, tab, back_tab, up, down, function, go_to };
 struct Entry {
     Outcome outcome;
     int function_key;  // 1 to 10 for Outcome::function
-    int target;        // the position for go_to; for escape the menu title to open, or -1
-    int length;        // p: the characters of the text
+    int target;  // the position for go_to; for escape the menu title to open, or -1
+    int length;  // p: the characters of the text
     uint8_t text[buffer_size];
 };
 
 int working_length(const FieldDescriptor& f) { return f.length + (f.decimals > 0 ? 1 : 0); }
 
-bool holds_point(const uint8_t* text, int count) { return std::memchr(text, '.', static_cast<size_t>(count)) != nullptr; }
+bool holds_point(const uint8_t* text, int count) {
+    return std::memchr(text, '.', static_cast<size_t>(count)) != nullptr;
+}
 
 // The entry being typed over its field: the text and the cursor p, which is
 // e.length. The buffer keeps characters behind the cursor after Backspace or
@@ -92,7 +93,8 @@ bool take_extended(EntryLine& line, uint8_t scan_code) {
             return false;
         case scan::right: line.right(); return false;
         default:
-            if (scan_code >= scan::f1 && scan_code <= scan::f10) return line.end(Outcome::function, scan_code - scan::f1 + 1);
+            if (scan_code >= scan::f1 && scan_code <= scan::f10)
+                return line.end(Outcome::function, scan_code - scan::f1 + 1);
             beep(line.screen);
             return false;
     }
@@ -142,7 +144,12 @@ MouseStep take_mouse(Program& program, EntryLine& line, const Action& action, Ke
 
 // Reads keys and mouse actions until the entry ends.
 void read_entry(Program& program, const FieldDescriptor& f, Entry& e) {
-    EntryLine line{program.screen, f, e, program.config.normal_attribute, working_length(f), f.kind == 'n'};
+    EntryLine line{program.screen,
+                   f,
+                   e,
+                   program.config.normal_attribute,
+                   working_length(f),
+                   kind_of(f.format) == FieldKind::numeric};
     std::memset(e.text, ' ', sizeof e.text);
     e.length = 0;
     program.screen.highlight_cells(f.row, f.column, line.width);
@@ -161,7 +168,7 @@ void read_entry(Program& program, const FieldDescriptor& f, Entry& e) {
 
 void store(Program& program, const FieldDescriptor& f, const Entry& e) {
     uint8_t* slice = program.record.bytes + f.record_offset;
-    if (f.kind == 'a') {
+    if (kind_of(f.format) == FieldKind::text) {
         std::memset(slice, ' ', f.length);
         std::memcpy(slice, e.text, static_cast<size_t>(e.length < f.length ? e.length : f.length));
         program.screen.put_text(slice, f.row, f.column, f.length);
@@ -169,7 +176,7 @@ void store(Program& program, const FieldDescriptor& f, const Entry& e) {
     }
     parse_typed_number(e.text, e.length, slice, f.length, f.decimals);
     // The rate has no integer digit; its page table shows it.
-    if (f.help_id != help_rate) show_entered_number(program, f);
+    if (f.format != FieldFormat::rate) show_entered_number(program, f);
 }
 
 void exit_step(Program& program, const FieldDescriptor& f) {
