@@ -359,7 +359,7 @@ TEST(Open, SaveAndOpenRoundTrip) {
     Program direct{platform};
     direct.config = h.program.config;
     std::memcpy(direct.record.bytes, image.data(), report_record_size);
-    draw_page_frame(direct, 1);
+    draw_page_frame(direct.screen, 1);
     show_page_data(direct, 1);
     for (int r = 2; r <= 24; ++r)
         for (int c = 0; c < screen_columns; ++c)

@@ -82,23 +82,23 @@ TEST_F(ShownPage, FilledReportInEachWindow) {
             const std::string golden = "page" + std::to_string(page) + "_filled_" + window + ".txt";
             for (char before : {'l', 'm', 'r'}) {
                 SCOPED_TRACE(golden + " shown after window " + before);
-                draw_page_frame(program, page);
+                draw_page_frame(program.screen, page);
                 show(page, before);
                 show(page, window);
                 EXPECT_EQ(program.state.current_page, page);
                 test::expect_golden(program.screen.video(), golden);
             }
         }
-    draw_page_frame(program, 3);
+    draw_page_frame(program.screen, 3);
     show(3, 'm');
     test::expect_golden(program.screen.video(), "page3_filled.txt");
 }
 
 TEST_F(ShownPage, UnknownWindowShowsAsLeft) {
-    draw_page_frame(program, 1);
+    draw_page_frame(program.screen, 1);
     show(1, 'x');
     const VideoBuffer odd = program.screen.video();
-    draw_page_frame(program, 1);
+    draw_page_frame(program.screen, 1);
     show(1, 'l');
     EXPECT_EQ(std::memcmp(&odd, &program.screen.video(), sizeof odd), 0);
 }
@@ -433,13 +433,13 @@ TEST(Help, MenuHelpIsTheEightLineText) {
 TEST(Help, UnknownIdShowsNothingAndWaitsForNoKey) {
     HeadlessPlatform platform;
     Program program{platform};
-    draw_page_frame(program, 1);
+    draw_page_frame(program.screen, 1);
     program.screen.fill_characters(0, 5, 1, 'A');
     program.screen.set_attributes(0, 5, 1, 0x12);
     program.screen.save(Slot::menu);
-    draw_page_frame(program, 1);
+    draw_page_frame(program.screen, 1);
     const VideoBuffer before = program.screen.video(), slot_a = program.screen.saved(Slot::menu);
-    show_help(program, 42);  // an empty script: a key read would end the run
+    show_help(program.screen, 42);  // an empty script: a key read would end the run
     EXPECT_EQ(platform.next_key, 0u);
     EXPECT_EQ(std::memcmp(&before, &program.screen.video(), sizeof before), 0);
     EXPECT_EQ(std::memcmp(&slot_a, &program.screen.saved(Slot::menu), sizeof slot_a), 0);

@@ -2,7 +2,7 @@
 // whatever is there, put back exactly when a key is pressed or the mouse clicked.
 #include "forms/help.h"
 
-#include "app/program.h"
+#include "core/config_record.h"
 #include "forms/help_table.h"
 #include "screen/prompts.h"
 
@@ -12,9 +12,8 @@ namespace {
 constexpr char help_footer[] = "Press ENTER to return";
 constexpr int box_left = 22, box_right = 60, box_bottom = 21, text_column = 24;
 
-void draw_popup(Program& program, const HelpText& help) {
-    Screen& screen = program.screen;
-    const uint8_t attribute = program.config.help_attribute;
+void draw_popup(Screen& screen, const HelpText& help) {
+    const uint8_t attribute = screen.config().help_attribute;
     const int top = 20 - help.line_count;
     screen.draw_frame(top, box_left, box_bottom, box_right, attribute);
     for (int row = top + 1; row < box_bottom; ++row) screen.fill_characters(row, box_left + 1, 37, ' ');
@@ -34,12 +33,11 @@ const HelpText* find_help(uint8_t id) {
     }
 }
 
-void show_help(Program& program, uint8_t id) {
-    Screen& screen = program.screen;
+void show_help(Screen& screen, uint8_t id) {
     // The dialog slot, so that the screen under an open menu survives.
     const SavedScreen under_popup(screen, Slot::dialog);
     if (const HelpText* help = find_help(id)) {
-        draw_popup(program, *help);
+        draw_popup(screen, *help);
         wait_dismissal(screen);
     }
 }

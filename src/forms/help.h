@@ -4,12 +4,12 @@
 
 namespace rovat {
 
-struct Program;
+class Screen;
 
 inline constexpr uint8_t help_menu = 1, help_rate = 88, help_printer_alignment = 98;
 
 // Shows the popup and waits for one key (consumed); an unknown id shows
 // nothing and waits for nothing. Slot A is left alone.
-void show_help(Program& program, uint8_t id);
+void show_help(Screen& screen, uint8_t id);
 
 }  // namespace rovat

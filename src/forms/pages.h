@@ -20,7 +20,7 @@ const uint8_t* page_image(int page);
 // false between the labels.
 bool status_key_at(int page, int column, Key& key);
 // Clears the screen and draws the menu bar and the page image; no values.
-void draw_page_frame(Program& program, int page);
+void draw_page_frame(Screen& screen, int page);
 // A digit string's display text at a cell, characters only: every cell keeps
 // the attribute its page gave it.
 void show_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals);

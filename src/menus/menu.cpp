@@ -100,7 +100,7 @@ std::optional<MenuOutcome> run_command(Program& program, MenuState& state, Comma
         case Command::print: print_report(program); return MenuOutcome::closed;
         case Command::setup: choose_printer(program); return MenuOutcome::closed;
         case Command::quit: return MenuOutcome::quit;
-        case Command::help: show_help(program, help_menu); return MenuOutcome::closed;
+        case Command::help: show_help(program.screen, help_menu); return MenuOutcome::closed;
     }
     return MenuOutcome::closed;
 }

@@ -43,7 +43,7 @@ void toggle_colors(Program& program) {
     rewrite_config(program, switch_scheme, nullptr);
     const int page = program.state.current_page;
     if (page >= 1 && page <= 3) {
-        draw_page_frame(program, page);
+        draw_page_frame(program.screen, page);
         show_page_data(program, page);
     }
     // The menu closes onto this screen, so the page shows in the new scheme.

@@ -224,7 +224,7 @@ const uint8_t* print_template_row(int row) { return print_template_image + row *
 
 void print_report(Program& program) {
     read_report_name(program);
-    show_help(program, help_printer_alignment);  // any key goes on; there is no cancel
+    show_help(program.screen, help_printer_alignment);  // any key goes on; there is no cancel
     uint8_t stream[print_stream_capacity];
     const size_t count = build_print_stream(program, stream, sizeof stream);
     char title[long_file_name_size];

@@ -41,7 +41,7 @@ int exit_sequence(Program& program) {
 PageCommand page_cycle(Program& program) {
     int page = 1;
     for (;;) {
-        draw_page_frame(program, page);
+        draw_page_frame(program.screen, page);
         show_page_data(program, page);
         int next = page;
         while (next == page) {
@@ -65,7 +65,7 @@ int run(Program& program) {
     // report read before the start begins as after an Open.
     MenuOutcome outcome = program.begin_with_report ? MenuOutcome::opened_report : MenuOutcome::closed;
     while (outcome == MenuOutcome::closed) {
-        draw_page_frame(program, 1);
+        draw_page_frame(program.screen, 1);
         outcome = run_menu(program);
     }
     PageCommand command = outcome == MenuOutcome::quit         ? PageCommand::quit

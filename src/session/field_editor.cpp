@@ -229,7 +229,7 @@ PageCommand page_command_of(MenuOutcome outcome) {
 FieldResult function_key(Program& program, const FieldDescriptor& field, int number) {
     switch (number) {
         case 1:
-            show_help(program, field.help_id);
+            show_help(program.screen, field.help_id);
             exit_step(program, field);
             return go_to(field.own_field);
         case 3: return shift_window(program, field, false);
