@@ -9,16 +9,17 @@ namespace {
 
 TEST(DayWindow, MovesOneStepAndStopsAtTheEdges) {
     struct Case {
-        char window;
+        DayWindow window;
         int first_day;
-        char left;
-        char right;
+        DayWindow left;
+        DayWindow right;
     };
+    using enum DayWindow;
     const Case cases[] = {
-        {'l', 0, 'l', 'm'},
-        {'m', 1, 'l', 'r'},
-        {'r', 2, 'm', 'r'},
-        {'\0', 0, 'l', 'm'},  // anything else counts as the leftmost window
+        {left, 0, left, middle},
+        {middle, 1, left, right},
+        {right, 2, middle, right},
+        {static_cast<DayWindow>(7), 0, left, middle},  // anything else counts as the leftmost window
     };
     for (const auto& c : cases) {
         EXPECT_EQ(first_visible_day(c.window), c.first_day) << int(c.window);

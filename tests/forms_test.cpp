@@ -69,7 +69,7 @@ struct ShownPage : testing::Test {
         test::fill_report(program.record);
     }
     void show(int page, char window) {
-        program.state.day_window = window;
+        program.state.day_window = test::day_window_of(window);
         show_page_data(program, page);
     }
 };
@@ -257,8 +257,8 @@ TEST_P(Links, LandWhereExpected) {
     FormRun run;
     test::script(run.keys(), std::string(window_keys) + c.reach + c.key);
     run.run();
-    const char window = run.h.program.state.day_window;
-    EXPECT_EQ(window, *window_keys == 0 ? 'm' : window_keys[2] == '3' ? 'l' : 'r');
+    EXPECT_EQ(run.h.program.state.day_window,
+              test::day_window_of(*window_keys == 0 ? 'm' : window_keys[2] == '3' ? 'l' : 'r'));
     EXPECT_EQ(run.last().cursor_row, c.row);
     EXPECT_EQ(run.last().cursor_col, c.column);
     EXPECT_TRUE(test::cells_have(run.last().video, c.row, c.column, 1, highlight_attribute));
@@ -343,7 +343,7 @@ TEST_P(Weekday, ScreenPlaceEditsTheWindowsDay) {
     run.run();
     EXPECT_EQ(run.frame(in_field).cursor_row, c.row);
     EXPECT_EQ(run.frame(in_field).cursor_col, c.column);
-    EXPECT_EQ(run.h.program.state.day_window, c.window);
+    EXPECT_EQ(run.h.program.state.day_window, test::day_window_of(c.window));
     for (int d = 0; d < c.slice.count; ++d) {
         const std::string value = stored(run.h.program, c.slice, d);
         EXPECT_EQ(value.find('7') != std::string::npos, d == c.index) << "weekday " << d << ": " << value;

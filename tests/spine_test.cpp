@@ -36,7 +36,7 @@ TEST(StartUp, ShowsTheMenuOverAnEmptyPageOne) {
     EXPECT_EQ(h.platform.last_cursor_row, 1);
     EXPECT_EQ(h.platform.last_cursor_col, 15);
     EXPECT_EQ(h.program.state.current_page, 0);
-    EXPECT_EQ(h.program.state.day_window, 'm');
+    EXPECT_EQ(h.program.state.day_window, DayWindow::middle);
     // Until the first New or Open the record is 1681 bytes of value 0.
     for (uint8_t b : h.program.record.bytes) ASSERT_EQ(b, 0);
 }

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "app/program.h"
-#include "support/headless_platform.h"
 #include "forms/totals_display.h"
 #include "report/totals.h"
 #include "support/alloc_counter.h"
+#include "support/headless_platform.h"
+#include "support/headless_program.h"
 
 namespace rovat {
 namespace {
@@ -228,7 +229,7 @@ protected:
     // Recalculates on the given page and window and checks the whole screen.
     void expect_page(int page, char window, const ExpectedCell* cells, int count) {
         program.state.current_page = static_cast<uint8_t>(page);
-        program.state.day_window = window;
+        program.state.day_window = test::day_window_of(window);
         const VideoBuffer expected = expected_screen(program, cells, count);
         mark_screen(program);
         recalculate_totals(program);

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "report/days.h"
+
 namespace rovat {
 
 // Drive C: is the root of the file system; the path is native and of any
@@ -24,7 +26,7 @@ struct AppState {
     // from the start-up directory finds it even when it has been renamed.
     int working_handle = -1;
     uint8_t current_page = 0;
-    char day_window = 'm';
+    DayWindow day_window = DayWindow::middle;
 };
 
 struct Program;

@@ -13,7 +13,7 @@ const PageTable& page_table(int page) {
     }
 }
 
-FieldDescriptor describe_field(const PageTable& table, int position, char day_window) {
+FieldDescriptor describe_field(const PageTable& table, int position, DayWindow day_window) {
     const PageField& f = table.fields[position];
     const int index = f.daily ? first_visible_day(day_window) + f.element : f.element;
     const auto self = static_cast<uint8_t>(position);

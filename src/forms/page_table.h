@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "report/days.h"
 #include "report/record.h"
 
 namespace rovat {
@@ -66,7 +67,7 @@ const PageTable& page_table(int page);
 
 // The descriptor of one position for the given day window. Positions keep
 // their screen place in every window, so the shift links are the position.
-FieldDescriptor describe_field(const PageTable& table, int position, char day_window);
+FieldDescriptor describe_field(const PageTable& table, int position, DayWindow day_window);
 
 // The position whose field covers a cell, or -1.
 int field_at(const PageTable& table, int row, int column);

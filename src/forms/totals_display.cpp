@@ -51,7 +51,7 @@ constexpr TotalCell page2_weekly[] = {
 constexpr int visible_slots = 5;
 
 // The five day cells of one row, slot s showing day w + s.
-void show_day_cells(Screen& screen, const ReportTotals& totals, char day_window, Slice value, int row,
+void show_day_cells(Screen& screen, const ReportTotals& totals, DayWindow day_window, Slice value, int row,
                     int base_column) {
     const int first = first_visible_day(day_window);
     TotalCell cells[visible_slots];
@@ -61,7 +61,7 @@ void show_day_cells(Screen& screen, const ReportTotals& totals, char day_window,
 
 }  // namespace
 
-void show_totals(Screen& screen, const ReportTotals& totals, int page, char day_window) {
+void show_totals(Screen& screen, const ReportTotals& totals, int page, DayWindow day_window) {
     switch (page) {
         case 1:
             show_total_cells(screen, totals, page1_weekly, static_cast<int>(std::size(page1_weekly)));

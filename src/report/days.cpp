@@ -3,19 +3,20 @@
 
 namespace rovat {
 
-int first_visible_day(char day_window) {
-    switch (day_window) {
-        case 'm':
-            return 1;
-        case 'r':
-            return 2;
-        default:
-            return 0;
+int first_visible_day(DayWindow window) {
+    switch (window) {
+        case DayWindow::middle: return 1;
+        case DayWindow::right: return 2;
+        default: return 0;
     }
 }
 
-char shift_window_left(char day_window) { return day_window == 'r' ? 'm' : 'l'; }
+DayWindow shift_window_left(DayWindow window) {
+    return window == DayWindow::right ? DayWindow::middle : DayWindow::left;
+}
 
-char shift_window_right(char day_window) { return day_window == 'm' || day_window == 'r' ? 'r' : 'm'; }
+DayWindow shift_window_right(DayWindow window) {
+    return window == DayWindow::middle || window == DayWindow::right ? DayWindow::right : DayWindow::middle;
+}
 
 }  // namespace rovat

@@ -23,7 +23,7 @@ void start_up(Program& program) {
     load_config(program);
     capture_current_directory(program.state.startup_directory);
     program.state.startup_handle = os::open_directory_handle(".");
-    program.state.day_window = 'm';
+    program.state.day_window = DayWindow::middle;
 }
 
 int exit_sequence(Program& program) {

@@ -192,8 +192,8 @@ constexpr FieldResult continue_page{false, 0};
 // and 2 show their values for the new window at once.
 FieldResult shift_window(Program& program, const FieldDescriptor& f, bool right) {
     AppState& state = program.state;
-    const char window = "lmr"[first_visible_day(state.day_window)];
-    const char moved = right ? shift_window_right(window) : shift_window_left(window);
+    const DayWindow window = state.day_window;
+    const DayWindow moved = right ? shift_window_right(window) : shift_window_left(window);
     if (moved == window) {
         exit_step(program, f);
         return go_to(f.own_field);

@@ -62,6 +62,17 @@ struct CaseName {
 };
 inline constexpr CaseName case_name{};
 
+// A day window by its letter, l, m or r; any other letter is a value no
+// window has.
+constexpr DayWindow day_window_of(char letter) {
+    switch (letter) {
+        case 'l': return DayWindow::left;
+        case 'm': return DayWindow::middle;
+        case 'r': return DayWindow::right;
+        default: return static_cast<DayWindow>(0xFF);
+    }
+}
+
 // UTF-8 text (box characters, ASCII) as code page 437 bytes, for comparing rows.
 std::string cp437(const std::string& utf8);
 
