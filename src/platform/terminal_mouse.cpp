@@ -1,6 +1,6 @@
 #include "platform/terminal_mouse.h"
 
-#include "screen/video.h"
+#include "core/video_buffer.h"
 
 namespace rovat::term {
 namespace {

@@ -25,7 +25,7 @@ enum class Outcome { enter, escape, tab, back_tab, up, down, function, go_to };
 
 struct Entry {
     Outcome outcome;
-    int function_key;  // 1 to 10 for Outcome::function
+    uint8_t function_key;  // the scan code of F1 to F10 for Outcome::function
     int target;  // the position for go_to; for escape the menu title to open, or -1
     int length;  // p: the characters of the text
     uint8_t text[buffer_size];
@@ -50,7 +50,7 @@ struct EntryLine {
 
     void place_cursor() const { screen.set_cursor(f.row, f.column + e.length); }
     // Always true: the entry has ended.
-    bool end(Outcome outcome, int function_key = 0, int target = -1) {
+    bool end(Outcome outcome, uint8_t function_key = 0, int target = -1) {
         e.outcome = outcome;
         e.function_key = function_key;
         e.target = target;
@@ -94,7 +94,7 @@ bool take_extended(EntryLine& line, uint8_t scan_code) {
         case scan::right: line.right(); return false;
         default:
             if (scan_code >= scan::f1 && scan_code <= scan::f10)
-                return line.end(Outcome::function, scan_code - scan::f1 + 1);
+                return line.end(Outcome::function, scan_code);
             beep(line.screen);
             return false;
     }
@@ -226,18 +226,18 @@ PageCommand page_command_of(MenuOutcome outcome) {
 }
 // F1 help, F3 and F4 the day window, F9 and F10 the page; any other function
 // key stays on the field.
-FieldResult function_key(Program& program, const FieldDescriptor& field, int number) {
-    switch (number) {
-        case 1:
+FieldResult function_key(Program& program, const FieldDescriptor& field, uint8_t scan_code) {
+    switch (scan_code) {
+        case scan::f1:
             show_help(program.screen, field.help_id);
             exit_step(program, field);
             return go_to(field.own_field);
-        case 3: return shift_window(program, field, false);
-        case 4: return shift_window(program, field, true);
-        case 9:
-        case 10:
+        case scan::f3: return shift_window(program, field, false);
+        case scan::f4: return shift_window(program, field, true);
+        case scan::f9:
+        case scan::f10:
             exit_step(program, field);
-            return page_command(number == 9 ? PageCommand::previous : PageCommand::next);
+            return page_command(scan_code == scan::f9 ? PageCommand::previous : PageCommand::next);
         default: exit_step(program, field); return go_to(field.own_field);
     }
 }
