@@ -33,20 +33,33 @@ void show_total_cells(Screen& screen, const ReportTotals& totals, const TotalCel
     }
 }
 
+// clang-format off
 constexpr TotalCell page1_weekly[] = {
-    {total::total_miles, 0, 11, 73}, {total::mileage_total, 0, 12, 70}, {total::line_totals, 0, 14, 70},
-    {total::line_totals, 1, 15, 70}, {total::line_totals, 2, 16, 70},   {total::line_totals, 3, 17, 70},
-    {total::line_totals, 4, 19, 70}, {total::line_totals, 5, 20, 70},   {total::line_totals, 6, 21, 70},
-    {total::line_totals, 7, 22, 70},
+    {.value = total::total_miles,   .index = 0, .row = 11, .column = 73},
+    {.value = total::mileage_total, .index = 0, .row = 12, .column = 70},
+    {.value = total::line_totals,   .index = 0, .row = 14, .column = 70},  // hotel
+    {.value = total::line_totals,   .index = 1, .row = 15, .column = 70},
+    {.value = total::line_totals,   .index = 2, .row = 16, .column = 70},
+    {.value = total::line_totals,   .index = 3, .row = 17, .column = 70},
+    {.value = total::line_totals,   .index = 4, .row = 19, .column = 70},  // air, rail, bus
+    {.value = total::line_totals,   .index = 5, .row = 20, .column = 70},
+    {.value = total::line_totals,   .index = 6, .row = 21, .column = 70},
+    {.value = total::line_totals,   .index = 7, .row = 22, .column = 70},
 };
 
 constexpr TotalCell page2_weekly[] = {
-    {total::line_totals, 8, 5, 70},          {total::line_totals, 9, 7, 70},
-    {total::line_totals, 10, 9, 70},         {total::line_totals, 11, 11, 70},
-    {total::line_totals, 12, 12, 70},        {total::line_totals, 13, 13, 70},
-    {total::total_expenses, 0, 15, 70},      {total::total_advances, 0, 19, 70},
-    {total::balance_due_company, 0, 21, 70}, {total::balance_due_employee, 0, 22, 70},
+    {.value = total::line_totals,          .index = 8,  .row = 5,  .column = 70},  // gasoline
+    {.value = total::line_totals,          .index = 9,  .row = 7,  .column = 70},
+    {.value = total::line_totals,          .index = 10, .row = 9,  .column = 70},
+    {.value = total::line_totals,          .index = 11, .row = 11, .column = 70},
+    {.value = total::line_totals,          .index = 12, .row = 12, .column = 70},
+    {.value = total::line_totals,          .index = 13, .row = 13, .column = 70},
+    {.value = total::total_expenses,       .index = 0,  .row = 15, .column = 70},
+    {.value = total::total_advances,       .index = 0,  .row = 19, .column = 70},
+    {.value = total::balance_due_company,  .index = 0,  .row = 21, .column = 70},
+    {.value = total::balance_due_employee, .index = 0,  .row = 22, .column = 70},
 };
+// clang-format on
 
 constexpr int visible_slots = 5;
 
