@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "app/program.h"
-#include "support/headless_platform.h"
-#include "report/digits.h"
 #include "forms/totals_display.h"
+#include "report/digits.h"
 #include "report/totals.h"
+#include "support/headless_platform.h"
 
 namespace {
 

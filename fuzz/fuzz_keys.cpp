@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 } else {
                     const int digit = a % 10;
                     bytes[length++] = static_cast<uint8_t>('0' + digit);
-                    check.expect(Key{0, static_cast<uint8_t>(digit == 0 ? rovat::scan::f10 : rovat::scan::f1 + digit - 1)});
+                    check.expect(
+                        Key{0, static_cast<uint8_t>(digit == 0 ? rovat::scan::f10 : rovat::scan::f1 + digit - 1)});
                 }
                 break;
             case 4: {  // a lone Escape: undecided until the delay has passed
@@ -173,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 5: {  // a control sequence nobody registered: parameters, final byte q
                 bytes[length++] = 27;
                 bytes[length++] = '[';
-                for (int i = 0; i < a % 12; ++i) bytes[length++] = static_cast<uint8_t>(i % 3 == 2 ? ';' : '0' + b % 10);
+                for (int i = 0; i < a % 12; ++i)
+                    bytes[length++] = static_cast<uint8_t>(i % 3 == 2 ? ';' : '0' + b % 10);
                 bytes[length++] = 'q';
                 check.expect(Key{0, rovat::scan::unused});
                 break;
@@ -187,8 +189,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                a & 1 ? 'M' : 'm'));
                 } else {
                     check.report_column = a % 223;
-                    const uint8_t x10[6] = {27, '[', 'M', static_cast<uint8_t>(32 + b % 4),
-                                            static_cast<uint8_t>(33 + a % 223), static_cast<uint8_t>(33 + b % 100)};
+                    const uint8_t x10[6] = {27,
+                                            '[',
+                                            'M',
+                                            static_cast<uint8_t>(32 + b % 4),
+                                            static_cast<uint8_t>(33 + a % 223),
+                                            static_cast<uint8_t>(33 + b % 100)};
                     length = sizeof x10;
                     std::memcpy(bytes, x10, length);
                 }
@@ -203,7 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 bytes[length++] = b & 0x80 ? leads[b % 3] : bad[b % sizeof bad];
                 // Overlong, surrogate and too large forms, whole.
                 if (a % 5 == 4) {
-                    static constexpr uint8_t forms[][4] = {{0xE0, 0x80, 0xAF, 0}, {0xED, 0xA0, 0x80, 0}, {0xF4, 0x90, 0x80, 0x80}};
+                    static constexpr uint8_t forms[][4] = {
+                        {0xE0, 0x80, 0xAF, 0}, {0xED, 0xA0, 0x80, 0}, {0xF4, 0x90, 0x80, 0x80}};
                     const auto& f = forms[b % 3];
                     length = f[3] == 0 ? 3 : 4;
                     std::memcpy(bytes, f, length);

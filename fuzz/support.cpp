@@ -82,12 +82,12 @@ std::string read_file(const char* name) {
 
 Key key_for_byte(uint8_t byte) {
     static constexpr Key keys[] = {
-        {13, scan::enter}, {27, scan::escape}, {9, scan::tab},     {0, scan::tab},   {8, scan::backspace},
-        {0, scan::up},     {0, scan::down},    {0, scan::left},    {0, scan::right}, {0, scan::f1},
-        {0, scan::f2},     {0, scan::f3},      {0, scan::f4},      {0, scan::f9},    {0, scan::f10},
-        {0, scan::home},   {0, scan::unused},  {'.', 0},           {' ', 0},         {'F', 0},
-        {'N', 0},          {'O', 0},           {'S', 0},           {'D', 0},         {'C', 0},
-        {'P', 0},          {'Q', 0},           {'H', 0},           {'l', 0},         {'d', 0},
+        {13, scan::enter}, {27, scan::escape}, {9, scan::tab},  {0, scan::tab},   {8, scan::backspace},
+        {0, scan::up},     {0, scan::down},    {0, scan::left}, {0, scan::right}, {0, scan::f1},
+        {0, scan::f2},     {0, scan::f3},      {0, scan::f4},   {0, scan::f9},    {0, scan::f10},
+        {0, scan::home},   {0, scan::unused},  {'.', 0},        {' ', 0},         {'F', 0},
+        {'N', 0},          {'O', 0},           {'S', 0},        {'D', 0},         {'C', 0},
+        {'P', 0},          {'Q', 0},           {'H', 0},        {'l', 0},         {'d', 0},
         {'n', 0},          {'s', 0},
     };
     constexpr unsigned named = sizeof keys / sizeof keys[0];

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "app/program.h"
-#include "session/session.h"
 #include "cli/batch_print.h"
 #include "cli/export.h"
 #include "cli/report_files.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "session/session.h"
 
 namespace {
 

@@ -60,7 +60,10 @@ TEST(DigitArithmetic, AdditionWrapsWidensAndReadsNonDigitsAsZero) {
         {"999500", "00001000", 9, "001000500"},  // a negative 6-digit value widens as a large positive
         {"99", "1", 2, "00"},
         {"5", "5", 3, "010"},
-        {"1:3", "0\x01" "0", 3, "103"},  // bytes other than digits count as 0
+        {"1:3",
+         "0\x01"
+         "0",
+         3, "103"},  // bytes other than digits count as 0
         {"99999999", "00000001", 9, "100000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(add(c.a, c.b, c.n), c.expected) << c.a << " + " << c.b;
@@ -78,9 +81,9 @@ TEST(DigitArithmetic, AdditionInPlaceAccumulates) {
 
 TEST(DigitArithmetic, SubtractionGivesTensComplement) {
     const BinaryCase cases[] = {
-        {"00005", "00007", 5, "99998"},   {"00007", "00005", 5, "00002"}, {"00000", "00001", 5, "99999"},
-        {"000000000", "010000000", 9, "990000000"},                        {"10000", "1", 5, "09999"},
-        {"00150", "  1 0", 5, "00050"},
+        {"00005", "00007", 5, "99998"}, {"00007", "00005", 5, "00002"},
+        {"00000", "00001", 5, "99999"}, {"000000000", "010000000", 9, "990000000"},
+        {"10000", "1", 5, "09999"},     {"00150", "  1 0", 5, "00050"},
     };
     for (const auto& c : cases) EXPECT_EQ(subtract(c.a, c.b, c.n), c.expected) << c.a << " - " << c.b;
 }
@@ -97,8 +100,7 @@ TEST(DigitArithmetic, MultiplicationRoundsHalfUp) {
     const BinaryCase cases[] = {
         {"000010000", "000002550", 9, "000000026"},  // 25.5 hundredths
         {"000030000", "000002550", 9, "000000077"},  // 76.5
-        {"001000000", "000002550", 9, "000002550"},
-        {"999990000", "000009990", 9, "009989900"},
+        {"001000000", "000002550", 9, "000002550"}, {"999990000", "000009990", 9, "009989900"},
         {"000020000", "000002550", 9, "000000051"},  // exactly 51.0
         {"000000001", "000499999", 9, "000000000"},  // just below the half
         {"000000001", "000500000", 9, "000000001"},  // the half rounds up
@@ -115,12 +117,11 @@ TEST(DigitArithmetic, TypedTextAlignsOnThePoint) {
         const char* expected;
     };
     const Case cases[] = {
-        {"25", 6, 2, "002500"},   {"25.5", 6, 2, "002550"},  {"1.999", 6, 2, "000199"},
-        {"1234567", 6, 2, "456700"}, {"12.", 6, 2, "001200"}, {".", 6, 2, "000000"},
-        {".255", 3, 3, "255"},    {"25.5", 3, 3, "500"},     {"25", 3, 3, "000"},
-        {"1 5", 6, 2, "01 500"},  {"61292", 6, 0, "061292"}, {"921215", 6, 0, "921215"},
-        {"5", 2, 0, "05"},        {"123", 5, 0, "00123"},    {"89.5", 6, 2, "008950"},
-        {".05", 6, 2, "000005"},  {"1.2.5", 6, 2, "000125"},  // a second point is dropped
+        {"25", 6, 2, "002500"},    {"25.5", 6, 2, "002550"}, {"1.999", 6, 2, "000199"}, {"1234567", 6, 2, "456700"},
+        {"12.", 6, 2, "001200"},   {".", 6, 2, "000000"},    {".255", 3, 3, "255"},     {"25.5", 3, 3, "500"},
+        {"25", 3, 3, "000"},       {"1 5", 6, 2, "01 500"},  {"61292", 6, 0, "061292"}, {"921215", 6, 0, "921215"},
+        {"5", 2, 0, "05"},         {"123", 5, 0, "00123"},   {"89.5", 6, 2, "008950"},  {".05", 6, 2, "000005"},
+        {"1.2.5", 6, 2, "000125"},  // a second point is dropped
         {"..7", 6, 2, "000070"},
     };
     for (const auto& c : cases)
@@ -196,8 +197,7 @@ TEST(DigitArithmeticReference, AddSubtractNegateAgreeWithWideIntegers) {
             const std::string a = random.operand(a_width, true), b = random.operand(b_width, true);
             const Wide va = value_of(a), vb = value_of(b);
             ASSERT_EQ(add(a, b, n), digits_of((va + vb) % modulus, n)) << a << " + " << b << " in " << n;
-            ASSERT_EQ(subtract(a, b, n), digits_of((va + modulus - vb) % modulus, n))
-                << a << " - " << b << " in " << n;
+            ASSERT_EQ(subtract(a, b, n), digits_of((va + modulus - vb) % modulus, n)) << a << " - " << b << " in " << n;
             const std::string x = random.operand(n, true);
             ASSERT_EQ(negate(x), digits_of((modulus - value_of(x)) % modulus, n)) << "-" << x;
         }

@@ -72,7 +72,8 @@ TEST(KilledWhileSaving, TheNameHoldsTheOldOrTheNewReportWhole) {
     ASSERT_EQ(new_report.substr(0, 8), "killtest");
 
     std::mt19937 random(20261220);
-    std::uniform_int_distribution<long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(run_time).count());
+    std::uniform_int_distribution<long> moment(0,
+                                               std::chrono::duration_cast<std::chrono::microseconds>(run_time).count());
     int old_seen = 0, new_seen = 0;
     for (int round = 0; round < 200; ++round) {
         test::write_file(rep, old_report);
@@ -89,7 +90,7 @@ TEST(KilledWhileSaving, TheNameHoldsTheOldOrTheNewReportWhole) {
             ++new_seen;
         }
         // Whatever a killed save left behind is hidden, so Open never lists it.
-        ASSERT_EQ(visible_files(dir.path()), "REP rovat.cfg " ) << "round " << round;
+        ASSERT_EQ(visible_files(dir.path()), "REP rovat.cfg ") << "round " << round;
     }
     // Both outcomes occurred, so kills landed before and after saves ended.
     EXPECT_GT(old_seen, 0);
@@ -184,10 +185,10 @@ TEST(StartupDirectoryRemoved, ColorAndNameFailQuietlyAndWriteNothingElsewhere) {
     HeadlessProgram h;
     const std::string startup = h.dir.path();
     h.platform.text("FD").text(working.path()).enter();  // Directory: the working directory
-    h.platform.escape();                                 // close the menu
+    h.platform.escape();  // close the menu
     const size_t removal_key = h.platform.script.size();
-    h.platform.text("OC");                               // Color
-    h.platform.text("ON").text("Someone").enter();       // print Name
+    h.platform.text("OC");  // Color
+    h.platform.text("ON").text("Someone").enter();  // print Name
     h.platform.text("QQ");
     h.platform.before_key = [&](size_t n) {
         if (n == removal_key) {

@@ -28,10 +28,14 @@ namespace {
 using test::HeadlessProgram;
 using test::KeyTrace;
 using test::names_in;
-using test::ScopedHome;
 using test::sample_report;
+using test::ScopedHome;
 
-const std::string color_config = std::string("Y\x1E\x2F\x20\x4F\x5F" "d", 7) + std::string(18, '\0');
+const std::string color_config = std::string(
+                                     "Y\x1E\x2F\x20\x4F\x5F"
+                                     "d",
+                                     7) +
+                                 std::string(18, '\0');
 constexpr uint8_t menu_attr = 0x20;  // menu_attribute of the colour scheme
 constexpr uint8_t message_attr = 0x4F, created_message_attr = 0x70;  // the colour scheme's, a created rovat.cfg's
 
@@ -63,8 +67,8 @@ TEST(ReportList, ShowsOnlyReportFilesSortedByName) {
     HeadlessProgram h;
     test::write_file(h.dir.file("rovat.cfg"), color_config);
     const std::string report(1681, 'r');
-    for (const char* name : {"week.exp", "REPORT", "long_name_of_a_report", "A.EXE", "b.com", "C.BAT",
-                             "d.Bat", ".hidden"})
+    for (const char* name :
+         {"week.exp", "REPORT", "long_name_of_a_report", "A.EXE", "b.com", "C.BAT", "d.Bat", ".hidden"})
         test::write_file(h.dir.file(name), report);
     test::write_file(h.dir.file("a1680"), std::string(1680, 'r'));
     test::write_file(h.dir.file("a1682"), std::string(1682, 'r'));
@@ -137,8 +141,8 @@ TEST(ReportList, NoReportFiles) {
     EXPECT_EQ(trace.text(message, 10, 23, 34), "No ROVAT files found - press ENTER");
     EXPECT_EQ(trace.bells(message), 1);
     EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));
-    EXPECT_EQ(trace.text(after, 10, 23, 34), test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437")
-                                                 .substr(8 * 80 + 23, 34));
+    EXPECT_EQ(trace.text(after, 10, 23, 34),
+              test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437").substr(8 * 80 + 23, 34));
     EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
 }
 
@@ -269,7 +273,7 @@ TEST(Open, LongOpenedNameIsSavedAgainUnderItsFullName) {
     const auto before = names_in(h.dir.path());
     KeyTrace trace(h);
     open_old(h).platform.extended(scan::right).enter();  // the second name
-    h.platform.text("Zed").enter();                       // a change on page 1
+    h.platform.text("Zed").enter();  // a change on page 1
     h.platform.escape().enter().key('s');
     const size_t box = KeyTrace::next(h);
     h.platform.enter();  // Save with the default
@@ -391,8 +395,8 @@ TEST(Save, TypedNameBecomesTheDefaultAndSavesAgain) {
     EXPECT_TRUE(trace.attributes_are(first_box, 10, 25, 31, 0x70));
     EXPECT_TRUE(trace.attributes_are(first_box, 14, 25, 31, 0x70));
     EXPECT_TRUE(trace.attributes_are(after_save, 5, 16, 11, 0x70));  // Save highlighted
-    EXPECT_EQ(trace.text(after_save, 11, 27, 5), test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437")
-                                                     .substr(9 * 80 + 27, 5));  // box gone
+    EXPECT_EQ(trace.text(after_save, 11, 27, 5),
+              test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437").substr(9 * 80 + 27, 5));  // box gone
     EXPECT_EQ(trace.text(second_box, 13, 27, 25), padded("NEW1", 25));
     EXPECT_TRUE(trace.attributes_are(after_second, 5, 16, 11, 0x70));
     EXPECT_EQ(test::read_file(h.dir.file("NEW1")), sample_report('N'));
@@ -477,7 +481,8 @@ TEST(Save, FileSizeLimitLeavesTheOldFileWhole) {
         rlimit limit{1000, 1000};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
         h.run();
-        bool shown = trace.has(message) && test::message_shown(trace.frame(message), "File Not Saved--Press ENTER   ", message_attr);
+        bool shown = trace.has(message) &&
+                     test::message_shown(trace.frame(message), "File Not Saved--Press ENTER   ", message_attr);
         bool kept = file_name_field(h) == padded("keep", 25);
         ::_exit(shown && kept && trace.bells(message) == 1 ? 0 : 1);
     }
@@ -559,7 +564,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Names are typed and shown in code page 437 and are UTF-8 on disk.
 TEST(FileNames, TypedAndListedNamesAreUtf8OnDisk) {
     // The same names in code page 437: ü is 0x81, ß 0xE1.
-    const std::string grusse = "Gr\x81\xE1" "e", muller = "M\x81ller", fur = "f\x81r";
+    const std::string grusse =
+                          "Gr\x81\xE1"
+                          "e",
+                      muller = "M\x81ller", fur = "f\x81r";
     HeadlessProgram h;
     test::write_file(h.dir.file("rovat.cfg"), color_config);
     test::write_file(h.dir.file("Grüße"), sample_report('G'));
@@ -570,10 +578,10 @@ TEST(FileNames, TypedAndListedNamesAreUtf8OnDisk) {
     h.platform.enter().key('s').text(muller).enter();
     h.platform.key('o');
     const size_t list = KeyTrace::next(h);
-    h.platform.enter();                      // Grüße, the first name
+    h.platform.enter();  // Grüße, the first name
     h.platform.escape().enter().key('s');
     const size_t save_box = KeyTrace::next(h);
-    h.platform.enter();                      // saved again under its own name
+    h.platform.enter();  // saved again under its own name
     h.platform.key('d').text(fur).enter();
     h.platform.key('d');
     const size_t directory_box = KeyTrace::next(h);

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/program.h"
-#include "support/headless_platform.h"
 #include "forms/pages.h"
 #include "report/format.h"
+#include "support/headless_platform.h"
 
 namespace rovat {
 namespace {
@@ -53,7 +53,7 @@ TEST(AmountFormat, EightDigitTotalsShowTheirSevenLowDigits) {
 
 TEST(AmountFormat, SignedShowsTensComplementWithTrailingMinus) {
     const AmountCase cases[] = {
-        {"99950", 5, 0, "   50-"},   {"95000", 5, 0, " 5000-"}, {"00050", 5, 0, "   50"},
+        {"99950", 5, 0, "   50-"},    {"95000", 5, 0, " 5000-"}, {"00050", 5, 0, "   50"},
         {"999500", 6, 2, "   5.00-"}, {"90000", 5, 0, "10000-"}, {"89999", 5, 0, "89999"},
         {"999999", 6, 2, "    .01-"},
     };

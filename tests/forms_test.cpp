@@ -39,7 +39,6 @@ struct PageCase {
 };
 void PrintTo(const PageCase& c, std::ostream* os) { print_case(c, os); }
 
-
 class ClearedPage : public testing::TestWithParam<PageCase> {};
 
 // A cleared report on each page in each window, with the first field highlighted.
@@ -152,7 +151,6 @@ struct EntryCase {
 };
 void PrintTo(const EntryCase& c, std::ostream* os) { print_case(c, os); }
 
-
 class FieldEntry : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(FieldEntry, StoresAndShows) {
@@ -185,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"ControlAndPunctuationTaken", "\x03-.{E}", field::employee_name, 0, text25("\x03-."), 3, 8,
                   text25("\x03-."), 0},
         EntryCase{"ForeignCharacterRefused", "a{X}b{E}", field::employee_name, 0, text25("ab"), 3, 8, text25("ab"), 1},
-        EntryCase{"AbandonedShowsStored", "Zed{E}{B}Qx{U}", field::employee_name, 0, text25("Zed"), 3, 8,
-                  text25("Zed"), 0},
+        EntryCase{"AbandonedShowsStored", "Zed{E}{B}Qx{U}", field::employee_name, 0, text25("Zed"), 3, 8, text25("Zed"),
+                  0},
         EntryCase{"NoteSixtySixthRefused", "{F10}{F10}{T50}" + std::string(66, 'n') + "{E}", field::notes, 0,
                   std::string(65, 'n'), 19, 3, std::string(65, 'n'), 1}),
     test::case_name);
@@ -216,13 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"RateWithoutPoint", "{T19}245{E}", field::mileage_rate, 0, "000", 12, 8, ".000", 0},
         EntryCase{"Date", "{T2}123192{E}", field::week_ending_date, 0, "123192", 3, 70, "12/31/92", 0},
         EntryCase{"ShortDate", "{T2}61292{E}", field::week_ending_date, 0, "061292", 3, 70, " 6/12/92", 0},
-        EntryCase{"DateTabStoresNothing", "{T2}123192{T}", field::week_ending_date, 0, "000000", 3, 70, "  /  /  ",
-                  0},
+        EntryCase{"DateTabStoresNothing", "{T2}123192{T}", field::week_ending_date, 0, "000000", 3, 70, "  /  /  ", 0},
         EntryCase{"DayOfMonthShownAsNumber", "{T4}5{E}", field::day_of_month, 1, "05", 6, 20, " 5", 0},
         EntryCase{"DayOfMonthThirdRefused", "{T4}123{E}", field::day_of_month, 1, "12", 6, 20, "12", 1},
         EntryCase{"MilesPointEndsNumber", "{T20}12.7{E}", field::allowable_miles, 1, "00012", 11, 18, "   12 ", 0},
-        EntryCase{"ConferenceDate", "{F10}{F10}{T45}070492{E}", field::conference_date, 9, "070492", 16, 2,
-                  " 7/04/92", 0}),
+        EntryCase{"ConferenceDate", "{F10}{F10}{T45}070492{E}", field::conference_date, 9, "070492", 16, 2, " 7/04/92",
+                  0}),
     test::case_name);
 
 // A negative miles value shows with its sign in window 'l'; typing a new
@@ -248,7 +245,6 @@ struct LinkCase {
 };
 void PrintTo(const LinkCase& c, std::ostream* os) { print_case(c, os); }
 
-
 class Links : public testing::TestWithParam<std::tuple<LinkCase, const char*>> {};
 
 // Each case in each day window: the screen place reached is the same.
@@ -257,8 +253,9 @@ TEST_P(Links, LandWhereExpected) {
     FormRun run;
     test::script(run.keys(), std::string(window_keys) + c.reach + c.key);
     run.run();
-    EXPECT_EQ(run.h.program.state.day_window,
-              test::day_window_of(*window_keys == 0 ? 'm' : window_keys[2] == '3' ? 'l' : 'r'));
+    EXPECT_EQ(run.h.program.state.day_window, test::day_window_of(*window_keys == 0       ? 'm'
+                                                                  : window_keys[2] == '3' ? 'l'
+                                                                                          : 'r'));
     EXPECT_EQ(run.last().cursor_row, c.row);
     EXPECT_EQ(run.last().cursor_col, c.column);
     EXPECT_TRUE(test::cells_have(run.last().video, c.row, c.column, 1, highlight_attribute));
@@ -314,7 +311,8 @@ const LinkCase link_cases[] = {
     {"Page3F8StaysPut", "{F10}{F10}{T7}", "{F8}", 8, 23},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Links, testing::Combine(testing::ValuesIn(link_cases), testing::Values("", "{F3}", "{F4}")),
+INSTANTIATE_TEST_SUITE_P(Table, Links,
+                         testing::Combine(testing::ValuesIn(link_cases), testing::Values("", "{F3}", "{F4}")),
                          [](const auto& param_info) {
                              const char* w = std::get<1>(param_info.param);
                              return std::get<0>(param_info.param).name + (*w == 0 ? "_m" : w[2] == '3' ? "_l" : "_r");
@@ -330,7 +328,6 @@ struct WeekdayCase {
     int row, column;  // where the field is
 };
 void PrintTo(const WeekdayCase& c, std::ostream* os) { print_case(c, os); }
-
 
 class Weekday : public testing::TestWithParam<WeekdayCase> {};
 
@@ -395,7 +392,8 @@ TEST(Help, F1ShowsThePopupAndRestoresEveryCell) {
     EXPECT_TRUE(same_screen(run.frame(at_field), run.frame(after)));
     EXPECT_EQ(stored(run.h.program, field::hotel, 1), "000000");
     // The popup saved the screen at the field into the dialog slot, not the menu's.
-    EXPECT_EQ(std::memcmp(&run.h.program.screen.saved(Slot::dialog), &run.frame(at_field).video, sizeof(VideoBuffer)), 0);
+    EXPECT_EQ(std::memcmp(&run.h.program.screen.saved(Slot::dialog), &run.frame(at_field).video, sizeof(VideoBuffer)),
+              0);
     EXPECT_NE(std::memcmp(&run.h.program.screen.saved(Slot::menu), &run.frame(at_field).video, sizeof(VideoBuffer)), 0);
 }
 
@@ -486,7 +484,6 @@ struct PagingCase {
 };
 void PrintTo(const PagingCase& c, std::ostream* os) { print_case(c, os); }
 
-
 class Paging : public testing::TestWithParam<PagingCase> {};
 
 TEST_P(Paging, LandsOnThePageWithItsWindow) {
@@ -497,7 +494,8 @@ TEST_P(Paging, LandsOnThePageWithItsWindow) {
     EXPECT_EQ(run.h.program.state.current_page, c.page);
     EXPECT_EQ(run.last().cursor_row, c.row);
     EXPECT_EQ(run.last().cursor_col, c.column);
-    const std::string page = test::read_file(std::string(ROVAT_TEST_DATA) + "/page" + std::to_string(c.page) + ".cp437");
+    const std::string page =
+        test::read_file(std::string(ROVAT_TEST_DATA) + "/page" + std::to_string(c.page) + ".cp437");
     EXPECT_EQ(run.field_text(2, 0, 80), page.substr(0, 80));
     if (!c.day_cell.empty()) {
         EXPECT_EQ(run.field_text(c.page == 1 ? 6 : 3, 16, 3), c.day_cell);
@@ -505,19 +503,19 @@ TEST_P(Paging, LandsOnThePageWithItsWindow) {
     EXPECT_TRUE(test::cells_have(run.last().video, 24, 0, screen_columns, test::menu_attr));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Paging,
-    testing::Values(PagingCase{"F10ToPage2", "{F10}", 2, 5, 16, "MON"},
-                    PagingCase{"F10TwiceToPage3", "{F10}{F10}", 3, 7, 2, ""},
-                    PagingCase{"F10OnPage3RestartsIt", "{F10}{F10}{T12}{F10}", 3, 7, 2, ""},
-                    PagingCase{"F9BackToPage1", "{F10}{T7}{F9}", 1, 3, 8, "MON"},
-                    PagingCase{"F9OnPage1RestartsIt", "{T30}{F9}", 1, 3, 8, "MON"},
-                    PagingCase{"F9FromPage3", "{F10}{F10}{F9}", 2, 5, 16, "MON"},
-                    PagingCase{"WindowKeptOnPage2", "{F3}{F10}", 2, 5, 16, "SUN"},
-                    PagingCase{"WindowFromPage3ShowsOnPage2", "{F10}{F10}{F3}{F9}", 2, 5, 16, "SUN"},
-                    PagingCase{"WindowKeptBackOnPage1", "{F10}{F4}{F9}", 1, 3, 8, "TUE"},
-                    PagingCase{"WindowKeptAcrossNew", "{F4}{F10}{ESC}FN", 1, 3, 8, "TUE"}),
-    test::case_name);
+INSTANTIATE_TEST_SUITE_P(Table, Paging,
+                         testing::Values(PagingCase{"F10ToPage2", "{F10}", 2, 5, 16, "MON"},
+                                         PagingCase{"F10TwiceToPage3", "{F10}{F10}", 3, 7, 2, ""},
+                                         PagingCase{"F10OnPage3RestartsIt", "{F10}{F10}{T12}{F10}", 3, 7, 2, ""},
+                                         PagingCase{"F9BackToPage1", "{F10}{T7}{F9}", 1, 3, 8, "MON"},
+                                         PagingCase{"F9OnPage1RestartsIt", "{T30}{F9}", 1, 3, 8, "MON"},
+                                         PagingCase{"F9FromPage3", "{F10}{F10}{F9}", 2, 5, 16, "MON"},
+                                         PagingCase{"WindowKeptOnPage2", "{F3}{F10}", 2, 5, 16, "SUN"},
+                                         PagingCase{"WindowFromPage3ShowsOnPage2", "{F10}{F10}{F3}{F9}", 2, 5, 16,
+                                                    "SUN"},
+                                         PagingCase{"WindowKeptBackOnPage1", "{F10}{F4}{F9}", 1, 3, 8, "TUE"},
+                                         PagingCase{"WindowKeptAcrossNew", "{F4}{F10}{ESC}FN", 1, 3, 8, "TUE"}),
+                         test::case_name);
 
 TEST(Paging, TypedTextIsDroppedOnF9AndF10) {
     FormRun run;

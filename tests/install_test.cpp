@@ -60,11 +60,11 @@ TEST(Install, DestdirAndPrefixHoldProgramAndManualPage) {
         std::vector<const char*> holds;
     } pages[] = {
         {page,
-         {"NAME", "KEYS", "FILES", "ENVIRONMENT", "EXIT STATUS", "ROVAT_PRINTER", "rovat.cfg", "rovat.nam",
-          "rovat.prn", "Alt-1", "|lp -o raw", "lp:queue", "lp-raw:queue", "rovat-render(1)"}},
+         {"NAME", "KEYS", "FILES", "ENVIRONMENT", "EXIT STATUS", "ROVAT_PRINTER", "rovat.cfg", "rovat.nam", "rovat.prn",
+          "Alt-1", "|lp -o raw", "lp:queue", "lp-raw:queue", "rovat-render(1)"}},
         {renderer_page,
-         {"NAME", "SYNOPSIS", "ESC/P", "PCL", "Page geometry", "US Letter", "OUTPUT", "--format=pdf",
-          "standard output", "EXIT STATUS", "rovat(1)"}},
+         {"NAME", "SYNOPSIS", "ESC/P", "PCL", "Page geometry", "US Letter", "OUTPUT", "--format=pdf", "standard output",
+          "EXIT STATUS", "rovat(1)"}},
     };
     for (const auto& p : pages) {
         const Output manual = run("MANWIDTH=80 man -l '" + p.page.string() + "' | cat");

@@ -66,14 +66,13 @@ TEST_P(Color, SwitchesTheSchemeInTheFileInMemoryAndOnScreen) {
     EXPECT_EQ(h.program.state.current_page, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Color,
-                         ::testing::Values(ColorCase{"FromMonochrome", scheme_n, scheme_y, scheme_n},
-                                           ColorCase{"FromColour", scheme_y, scheme_n, scheme_y},
-                                           ColorCase{"OddFirstByte", std::string("X\x01\x02\x03\x04\x05", 6),
-                                                     scheme_n, scheme_y},
-                                           ColorCase{"ZeroFirstByte", std::string("\0\x1E\x2F\x20\x4F\x5F", 6),
-                                                     scheme_n, scheme_y}),
-                         test::case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Table, Color,
+    ::testing::Values(ColorCase{"FromMonochrome", scheme_n, scheme_y, scheme_n},
+                      ColorCase{"FromColour", scheme_y, scheme_n, scheme_y},
+                      ColorCase{"OddFirstByte", std::string("X\x01\x02\x03\x04\x05", 6), scheme_n, scheme_y},
+                      ColorCase{"ZeroFirstByte", std::string("\0\x1E\x2F\x20\x4F\x5F", 6), scheme_n, scheme_y}),
+    test::case_name);
 
 TEST(Color, RedrawsTheCurrentPageAndEditingGoesOn) {
     HeadlessProgram h;
@@ -107,7 +106,7 @@ struct NameCase {
     const char* name;
     std::optional<std::string> file;  // rovat.nam before, if any
     std::string typed;
-    std::string shown;     // the 30 cells of the name in the dialog
+    std::string shown;  // the 30 cells of the name in the dialog
     std::string expected;  // rovat.nam afterwards
     int bells;
 };
@@ -135,7 +134,8 @@ TEST_P(PrintName, EditsTheNameInRovatNam) {
     ASSERT_TRUE(trace.has(after));
 
     // The dialog in a created rovat.cfg's colours over the page, the name highlighted, the shadow.
-    EXPECT_TRUE(test::screen_shows(trace.frame(dialog), 6, 19, {.base = 0x07, .letters = {{'h', 0x70}, {'s', 0x00}}}, R"(
+    EXPECT_TRUE(
+        test::screen_shows(trace.frame(dialog), 6, 19, {.base = 0x07, .letters = {{'h', 0x70}, {'s', 0x00}}}, R"(
         |╔═════════════════════════════════════════╗ |
         |║ Enter name to print at top of           ║{s:─}|
         |║ report.  Press ENTER when done.         ║{s: }|
@@ -155,18 +155,18 @@ TEST_P(PrintName, EditsTheNameInRovatNam) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PrintName,
-    ::testing::Values(
-        NameCase{"EmptyLineWritesTheSameBytes", name30("Jane Q. Public") + tail70, "", name30("Jane Q. Public"),
-                 name30("Jane Q. Public") + tail70, 0},
-        NameCase{"ShorterOverLonger", name30("Abcdefghijklmnopqrstuvwxy") + tail70, "Short name",
-                 name30("Abcdefghijklmnopqrstuvwxy"), name30("Short name") + tail70, 0},
-        NameCase{"ThirtiethCharacterFromTheFile", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234" + tail70, "",
-                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234" + tail70, 0},
-        NameCase{"ShortFileGrows", std::string("Tiny"), "", name30("Tiny"), name30("Tiny") + std::string(70, ' '), 0},
-        NameCase{"MissingFileIsCreated", std::nullopt, "Ann", std::string(30, ' '),
-                 name30("Ann") + std::string(70, ' '), 0},
-        NameCase{"AtMostTwentyNineTyped", std::nullopt, std::string(30, 'x'), std::string(30, ' '),
-                 std::string(29, 'x') + std::string(71, ' '), 1}),
+    ::testing::Values(NameCase{"EmptyLineWritesTheSameBytes", name30("Jane Q. Public") + tail70, "",
+                               name30("Jane Q. Public"), name30("Jane Q. Public") + tail70, 0},
+                      NameCase{"ShorterOverLonger", name30("Abcdefghijklmnopqrstuvwxy") + tail70, "Short name",
+                               name30("Abcdefghijklmnopqrstuvwxy"), name30("Short name") + tail70, 0},
+                      NameCase{"ThirtiethCharacterFromTheFile", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234" + tail70, "",
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234" + tail70, 0},
+                      NameCase{"ShortFileGrows", std::string("Tiny"), "", name30("Tiny"),
+                               name30("Tiny") + std::string(70, ' '), 0},
+                      NameCase{"MissingFileIsCreated", std::nullopt, "Ann", std::string(30, ' '),
+                               name30("Ann") + std::string(70, ' '), 0},
+                      NameCase{"AtMostTwentyNineTyped", std::nullopt, std::string(30, 'x'), std::string(30, ' '),
+                               std::string(29, 'x') + std::string(71, ' '), 1}),
     test::case_name);
 
 TEST(PrintName, UnopenableFileStillRunsTheDialogAndWritesNothing) {
@@ -192,9 +192,9 @@ TEST(Options, UseTheStartUpDirectoryAndComeBackAfterDirectory) {
     ASSERT_EQ(::mkdir(h.dir.file("sub").c_str(), 0755), 0);
     test::write_file(h.dir.file("rovat.cfg"), scheme_n + config_tail);
     h.platform.enter().key('d').text("sub").enter().escape();  // Directory, then close the menu
-    h.platform.key('o').key('c');                               // Color
-    h.platform.key('o').key('n').text("Ann").enter();           // print Name
-    h.platform.enter().key('s').text("after").enter();          // Save lands in sub
+    h.platform.key('o').key('c');  // Color
+    h.platform.key('o').key('n').text("Ann").enter();  // print Name
+    h.platform.enter().key('s').text("after").enter();  // Save lands in sub
     h.run();
     EXPECT_EQ(test::read_file(h.dir.file("rovat.cfg")), scheme_y + config_tail);
     EXPECT_EQ(test::read_file(h.dir.file("rovat.nam")), name30("Ann") + std::string(70, ' '));

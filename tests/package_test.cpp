@@ -56,11 +56,11 @@ TEST(Package, BuildsCleanAndRunsFromAnUnpackedRoot) {
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{
-                         "usr/bin/rovat", "usr/bin/rovat-render", "usr/share/doc/rovat/README.md.gz",
-                         "usr/share/doc/rovat/changelog.gz", "usr/share/doc/rovat/copyright",
-                         "usr/share/doc/rovat/print-epson.png", "usr/share/doc/rovat/print-laserjet.png",
-                         "usr/share/man/man1/rovat-render.1.gz", "usr/share/man/man1/rovat.1.gz"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"usr/bin/rovat", "usr/bin/rovat-render", "usr/share/doc/rovat/README.md.gz",
+                                        "usr/share/doc/rovat/changelog.gz", "usr/share/doc/rovat/copyright",
+                                        "usr/share/doc/rovat/print-epson.png", "usr/share/doc/rovat/print-laserjet.png",
+                                        "usr/share/man/man1/rovat-render.1.gz", "usr/share/man/man1/rovat.1.gz"}));
     EXPECT_EQ(rovat::test::read_file(root + "/usr/share/doc/rovat/print-epson.png"),
               rovat::test::read_file(source.string() + "/docs/print-epson.png"));
 
@@ -83,14 +83,13 @@ TEST(Package, BuildsCleanAndRunsFromAnUnpackedRoot) {
     const ProgramResult help = run_program({root + "/usr/bin/rovat-render", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Usage: rovat-render", 0), 0u) << help.output;
-    const ProgramResult rendered = run_program(
-        {"sh", "-c", "printf '\\033@Packaged\\r\\n\\f' | \"$1\" --format=pdf - - | head -c 5", "sh",
-         root + "/usr/bin/rovat-render"});
+    const ProgramResult rendered =
+        run_program({"sh", "-c", "printf '\\033@Packaged\\r\\n\\f' | \"$1\" --format=pdf - - | head -c 5", "sh",
+                     root + "/usr/bin/rovat-render"});
     EXPECT_EQ(rendered.output, "%PDF-");
     if (have("man")) {
         for (const char* page : {"rovat.1.gz", "rovat-render.1.gz"}) {
-            const ProgramResult manual =
-                run_program({"man", "-l", root + "/usr/share/man/man1/" + page});
+            const ProgramResult manual = run_program({"man", "-l", root + "/usr/share/man/man1/" + page});
             EXPECT_EQ(manual.status, 0) << page << manual.output;
             EXPECT_NE(manual.output.find("EXIT STATUS"), std::string::npos) << page << manual.output;
         }

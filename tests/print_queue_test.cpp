@@ -46,9 +46,12 @@ protected:
         expect_no_temporary_files();
     }
     bool logged_job(const std::string& queue, const std::string& title) {
-        return test::eventually([&] { return server.page_log().find(queue + " ") != std::string::npos &&
-                                             server.page_log().find(" " + title + " ") != std::string::npos; },
-                                std::chrono::seconds(30));
+        return test::eventually(
+            [&] {
+                return server.page_log().find(queue + " ") != std::string::npos &&
+                       server.page_log().find(" " + title + " ") != std::string::npos;
+            },
+            std::chrono::seconds(30));
     }
 
     test::PrintServer server;
@@ -65,9 +68,9 @@ constexpr char pdf_model[] = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 TEST_F(PrintQueue, RawQueueGetsThePrinterStreamByteForByte) {
     test::SocketPrinter pdf_printer;
     ASSERT_TRUE(pdf_printer.listening());
-    for (const ProgramResult& r : {server.add_queue("dotmatrix", printer.uri()),
-                                   server.add_queue("office", pdf_printer.uri(), pdf_model),
-                                   run_program({"lpadmin", "-d", "dotmatrix"})})
+    for (const ProgramResult& r :
+         {server.add_queue("dotmatrix", printer.uri()), server.add_queue("office", pdf_printer.uri(), pdf_model),
+          run_program({"lpadmin", "-d", "dotmatrix"})})
         ASSERT_EQ(r.status, 0) << r.output;
     struct Case {
         const char* setting;
@@ -87,7 +90,10 @@ TEST_F(PrintQueue, RawQueueGetsThePrinterStreamByteForByte) {
         ASSERT_EQ(run.h.platform.print_jobs, 1);
         EXPECT_EQ(run.h.platform.bells, 0);
         const std::string sent = printed(run.h.platform);
-        EXPECT_EQ(sent.compare(2, 2, "\x1b" "E") == 0, c.laserjet);  // PCL starts with a reset
+        EXPECT_EQ(sent.compare(2, 2,
+                               "\x1b"
+                               "E") == 0,
+                  c.laserjet);  // PCL starts with a reset
         std::string received;
         ASSERT_TRUE(c.receiver.wait_for_job(c.job, received)) << server.error_log();
         EXPECT_TRUE(received == sent) << received.size() << " bytes received of " << sent.size();
@@ -118,8 +124,7 @@ TEST_F(PrintQueue, RawQueueGetsThePrinterStreamByteForByte) {
 // The report's values in the PDF's text, as on the page; the job is named
 // after the report's file, even a name that looks like an option of lp.
 TEST_F(PrintQueue, PdfQueueGetsThePageAsPdf) {
-    const ProgramResult added =
-        server.add_queue("office", printer.uri(), pdf_model);
+    const ProgramResult added = server.add_queue("office", printer.uri(), pdf_model);
     ASSERT_EQ(added.status, 0) << added.output;
     test::FormRun run;
     print(run, "lp:office", std::string(values) + "{ESC}FS-dlaser M\x81ller's week{E}{R}{R}Px");

@@ -41,15 +41,24 @@ bool take(std::string& stream, const std::string& expected, const char* what) {
 }
 // The printers' control sequences, byte for byte.
 // LaserJet: reset, Letter, portrait, 6/48 inch per line, 72 lines of text, PC-8.
-const std::string laserjet_start = "\x1B" "E" "\x1B&l2A" "\x1B&l0O" "\x1B&l6.00C" "\x1B&l72F" "\x1B(10U";
-const std::string title_font = "\x1B(s0p10h12v0s3b3T";      // 10 cpi, 12 point, upright, bold, Courier
+const std::string laserjet_start =
+    "\x1B"
+    "E"
+    "\x1B&l2A"
+    "\x1B&l0O"
+    "\x1B&l6.00C"
+    "\x1B&l72F"
+    "\x1B(10U";
+const std::string title_font = "\x1B(s0p10h12v0s3b3T";  // 10 cpi, 12 point, upright, bold, Courier
 const std::string body_font = "\x1B(s0p16.67h8.5v0s0b0T";  // 16.67 cpi, 8.5 point, medium, Line Printer
-const std::string laserjet_end = "\x1B" "E";
-const std::string condensed_on = "\x1B\x0F";    // Epson: ESC SI
-const std::string epson_end = "\x0C\x1B@";      // form feed, initialise
+const std::string laserjet_end =
+    "\x1B"
+    "E";
+const std::string condensed_on = "\x1B\x0F";  // Epson: ESC SI
+const std::string epson_end = "\x0C\x1B@";  // form feed, initialise
 
 struct Page {
-    std::string title;               // without its CR LF
+    std::string title;  // without its CR LF
     std::vector<std::string> lines;  // 132 characters each
 };
 
@@ -102,10 +111,10 @@ TEST_F(PrintStream, TemplateMatchesGoldenCopy) {
 TEST_F(PrintStream, StructureForEachPrinterType) {
     // The template rows of the LaserJet's 70 lines: a blank ruled row (16)
     // after rows 16, 20, 27, 29, 31, 33 and 36, three spacers (60) before the last.
-    const std::vector<int> laserjet_rows = {
-        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 16, 17, 18, 19, 20, 16, 21,
-        22, 23, 24, 25, 26, 27, 16, 28, 29, 16, 30, 31, 16, 32, 33, 16, 34, 35, 36, 16, 37, 38, 39, 40,
-        41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 60, 60, 60, 59};
+    const std::vector<int> laserjet_rows = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 16,
+                                            17, 18, 19, 20, 16, 21, 22, 23, 24, 25, 26, 27, 16, 28, 29, 16, 30, 31,
+                                            16, 32, 33, 16, 34, 35, 36, 16, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                                            47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 60, 60, 60, 59};
     ASSERT_EQ(laserjet_rows.size(), 70u);
 
     Program& program = start();
@@ -162,12 +171,13 @@ TEST_F(PrintStream, ClearedReportPrintsBlankPictures) {
     clear_for_print(program);
     const Page page = parse_stream(stream_of(program), false);
     ASSERT_EQ(page.lines.size(), 60u);
-    std::vector<Expect> expected = {
-        {1, 8, std::string(25, ' ')}, {1, 46, std::string(10, ' ')}, {1, 118, "  /  /  "},
-        {3, 25, std::string(40, ' ')}, {11, 125, "     "},          {13, 8, "  .000 /Mile"},
-        {13, 122, "     .00 "},         {38, 122, "     .00"},         {40, 111, "    .00"},
-        {42, 111, "    .00 \xB3"},     {42, 122, "     .00"},        {44, 122, "     .00"},
-        {45, 122, "     .00"}};
+    std::vector<Expect> expected = {{1, 8, std::string(25, ' ')}, {1, 46, std::string(10, ' ')},
+                                    {1, 118, "  /  /  "},         {3, 25, std::string(40, ' ')},
+                                    {11, 125, "     "},           {13, 8, "  .000 /Mile"},
+                                    {13, 122, "     .00 "},       {38, 122, "     .00"},
+                                    {40, 111, "    .00"},         {42, 111, "    .00 \xB3"},
+                                    {42, 122, "     .00"},        {44, 122, "     .00"},
+                                    {45, 122, "     .00"}};
     for (int d = 0; d < 7; ++d) {
         const char* names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
         expected.push_back({5, day_column(45, d), std::string(names[d]) + "/00"});
@@ -179,8 +189,9 @@ TEST_F(PrintStream, ClearedReportPrintsBlankPictures) {
     }
     for (int row : expense_rows) expected.push_back({row, 122, "     .00"});
     for (int i = 0; i < 10; ++i) {
-        expected.push_back({43 + i, 2, "  /  /     " + std::string(10, ' ') + "   " + std::string(20, ' ') + "  " +
-                                           std::string(15, ' ') + "      .00"});
+        expected.push_back({43 + i, 2,
+                            "  /  /     " + std::string(10, ' ') + "   " + std::string(20, ' ') + "  " +
+                                std::string(15, ' ') + "      .00"});
     }
     for (int k = 0; k < 4; ++k) expected.push_back({55 + k, 5, std::string(65, ' ')});
     check_cells(page, expected);
@@ -205,7 +216,8 @@ void fill_fixture(Program& program) {
         put(r, field::itinerary_to, d, "To" + std::to_string(d) + "xyzuv");
         put(r, field::allowable_miles, d, d == 3 ? "00000" : "0012" + std::to_string(d));
         for (int k = 0; k < 14; ++k)
-            put(r, field::expense_lines[k], d, std::to_string(10 + k) + "0" + std::to_string(d) + "5" + std::to_string(d));
+            put(r, field::expense_lines[k], d,
+                std::to_string(10 + k) + "0" + std::to_string(d) + "5" + std::to_string(d));
         put(t, total::daily_totals, d, "0100" + std::to_string(d) + "2" + std::to_string(d) + "9");
     }
     put(r, field::mileage_rate, 0, "255");
@@ -257,15 +269,19 @@ TEST_F(PrintStream, FilledReportPrintsEveryValueInItsCells) {
         expected.push_back({9, day_column(43, d), " To" + n + "xyzuv "});
         expected.push_back({11, day_column(46, d), d == 3 ? "      " : "   12" + n});
         for (int k = 0; k < 14; ++k)
-            expected.push_back({expense_rows[k], day_column(44, d), " " + std::to_string(10 + k) + "0" + n + "." + "5" + n + " "});
+            expected.push_back(
+                {expense_rows[k], day_column(44, d), " " + std::to_string(10 + k) + "0" + n + "." + "5" + n + " "});
         expected.push_back({38, day_column(44, d), "100" + n + "2." + n + "9"});
     }
-    for (int k = 0; k < 14; ++k) expected.push_back({expense_rows[k], 121, "  12" + std::to_string(10 + k) + ".45 \xB3"});
+    for (int k = 0; k < 14; ++k)
+        expected.push_back({expense_rows[k], 121, "  12" + std::to_string(10 + k) + ".45 \xB3"});
     for (int i = 0; i < 10; ++i) {
         const std::string n = std::to_string(i);
         const std::string date = i == 0 ? "  /15/92" : "12/" + std::to_string(10 + i) + "/92";
-        expected.push_back({43 + i, 1, " " + date + "   " + pad("Place " + n, 10) + "   " + pad("Names of row " + n + " & co", 20) +
-                                           "  " + pad("Purpose " + n, 15) + "  " + (i == 0 ? "   " : "  " + n) + "1.25 "});
+        expected.push_back({43 + i, 1,
+                            " " + date + "   " + pad("Place " + n, 10) + "   " +
+                                pad("Names of row " + n + " & co", 20) + "  " + pad("Purpose " + n, 15) + "  " +
+                                (i == 0 ? "   " : "  " + n) + "1.25 "});
     }
     for (int k = 0; k < 4; ++k)
         expected.push_back({55 + k, 4, " Note line " + std::to_string(k) + std::string(50, '-') + "end  "});
@@ -298,7 +314,9 @@ TEST_F(PrintStream, SignedMileageFormsAndFreshRowsOnEveryPrint) {
     }
 }
 
-std::string printed(const HeadlessPlatform& platform) { return as_string(platform.printed.data(), platform.printed.size()); }
+std::string printed(const HeadlessPlatform& platform) {
+    return as_string(platform.printed.data(), platform.printed.size());
+}
 
 // The whole program from New: a typed entry and its totals on the printed
 // page, the alignment prompt, and Setup through the menu keys.

@@ -95,7 +95,8 @@ TEST_F(PrinterDialog, DrawsMarkAndStartsHighlightOnEpson) {
                 |║ Move highlight to desired option,       ║{s:¤}|
                 |║ press ENTER                             ║{s:¤}|
                 |║                                         ║{s:¤}|
-            )" + line(epson, !on_laserjet) + line(laserjet, on_laserjet) + R"(
+            )" + line(epson, !on_laserjet) +
+                   line(laserjet, on_laserjet) + R"(
                 |║                                         ║{s:¤}|
                 |║                                         ║{s:¤}|
                 |║                                         ║{s:¤}|

@@ -4,7 +4,6 @@
 #include "app/report_file.h"
 #include "support/headless_program.h"
 
-
 namespace rovat {
 namespace {
 
@@ -55,8 +54,8 @@ TEST(Record, OnlyAWholeRecordReplacesTheOneInMemory) {
         const char* name;
         bool read;
     };
-    for (const Case& c : {Case{"SHORT", false}, Case{"EMPTY", false}, Case{"MISSING", false}, Case{".", false}, Case{"LONG", false},
-                          Case{"WHOLE", true}}) {
+    for (const Case& c : {Case{"SHORT", false}, Case{"EMPTY", false}, Case{"MISSING", false}, Case{".", false},
+                          Case{"LONG", false}, Case{"WHOLE", true}}) {
         ReportRecord record{};
         ReportTotals totals{};
         clear_report(record, totals);

@@ -1,7 +1,7 @@
 // Save's replacement of a file: what the old file had survives it, a file
 // the user may not write is left alone, and nothing of a save is left behind.
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -30,7 +30,9 @@ using test::write_file;
 const std::string old_content = "the old report";
 const std::string new_content(report_record_size, 'n');
 
-bool save(const std::string& name) { return os::save_file_atomically(name.c_str(), new_content.data(), new_content.size()); }
+bool save(const std::string& name) {
+    return os::save_file_atomically(name.c_str(), new_content.data(), new_content.size());
+}
 
 struct stat stat_of(const std::string& path) {
     struct stat st {};

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "support/headless_program.h"
 #include "screen/prompts.h"
+#include "support/headless_program.h"
 
 namespace rovat {
 namespace {
@@ -151,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineCase{"EnterAlone", "\r", 25, "", 0},
                       LineCase{"TwentyFifthRefused", std::string(25, 'a') + "\r", 25, std::string(24, 'a'), 1},
                       LineCase{"Backspace", "abc\b\bx\r", 25, "ax", 0},
-                      LineCase{"EscapeClears", "abc\x1b" "de\r", 25, "de", 0},
+                      LineCase{"EscapeClears",
+                               "abc\x1b"
+                               "de\r",
+                               25, "de", 0},
                       LineCase{"ReportNameLimit", std::string(31, 'n') + "\r", 30, std::string(29, 'n'), 2}),
     test::case_name);
 
@@ -199,7 +202,7 @@ TEST(ReadLineOverAValue, TypedTextReplacesTheShownValue) {
     EXPECT_EQ(seen[9], "X" + std::string(24, ' '));
     EXPECT_EQ(seen[0], value);
     EXPECT_EQ(seen[4], "NEW1" + std::string(21, ' '));
-    EXPECT_EQ(seen[8], value);   // backspaced to empty: the value again
+    EXPECT_EQ(seen[8], value);  // backspaced to empty: the value again
     EXPECT_EQ(seen[10], value);  // Escape: the value again
     EXPECT_EQ(std::string(reinterpret_cast<char*>(line.text), line.count), "AB");
     std::string last;

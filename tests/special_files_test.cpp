@@ -223,7 +223,8 @@ TEST(SpecialFiles, TerminalAndFifoSettingsFilesLeaveTheKeysToTheProgram) {
          [](const std::string& dir) { ASSERT_EQ(::symlink("/dev/tty", (dir + "/rovat.cfg").c_str()), 0); }},
         {"rovat.nam linked to /dev/tty",
          [](const std::string& dir) { ASSERT_EQ(::symlink("/dev/tty", (dir + "/rovat.nam").c_str()), 0); }},
-        {"rovat.cfg a FIFO", [](const std::string& dir) { ASSERT_EQ(::mkfifo((dir + "/rovat.cfg").c_str(), 0644), 0); }},
+        {"rovat.cfg a FIFO",
+         [](const std::string& dir) { ASSERT_EQ(::mkfifo((dir + "/rovat.cfg").c_str(), 0644), 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,9 +79,9 @@ TEST(Exit, QuitShowsTheFarewellOnAClearedScreen) {
 
 TEST(Exit, QuitFromAPageEndsAtOnce) {
     HeadlessProgram h;
-    h.platform.key('F').key('N');                   // open-New: page 1
-    h.platform.extended(scan::f10);                 // page 2
-    h.platform.escape().key('Q').enter();           // Quit
+    h.platform.key('F').key('N');  // open-New: page 1
+    h.platform.extended(scan::f10);  // page 2
+    h.platform.escape().key('Q').enter();  // Quit
     EXPECT_EQ(h.run(), 0);
     EXPECT_TRUE(h.platform.finished);
     EXPECT_EQ(h.program.state.current_page, 2);
@@ -145,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Menu, PullDownRowsAndColours) {
     HeadlessProgram h;
     h.program.config = creation_config;
-    test::write_file(h.dir.file("rovat.cfg"), std::string("Y\x1E\x2F\x20\x4F\x5F" "d", 7) + std::string(18, '\0'));
+    test::write_file(h.dir.file("rovat.cfg"), std::string("Y\x1E\x2F\x20\x4F\x5F"
+                                                          "d",
+                                                          7) +
+                                                  std::string(18, '\0'));
     h.platform.key('F').extended(down);
     h.run();
     EXPECT_EQ(h.text(2, 15, 13), test::cp437("╤═══════════╤"));
@@ -166,11 +169,11 @@ TEST(PageCycle, PagesFollowF9AndF10AndNewKeepsTheDayWindow) {
     h.platform.key('F').key('N');
     std::vector<int> pages;
     h.platform.before_key = [&](size_t) { pages.push_back(h.program.state.current_page); };
-    h.platform.extended(scan::f9);   // page 1 again
+    h.platform.extended(scan::f9);  // page 1 again
     h.platform.extended(scan::f10);  // page 2
     h.platform.extended(scan::f10);  // page 3
     h.platform.extended(scan::f10);  // page 3 again
-    h.platform.extended(scan::f9);   // page 2
+    h.platform.extended(scan::f9);  // page 2
     h.run();
     ASSERT_GE(pages.size(), 8u);
     EXPECT_EQ(std::vector<int>(pages.begin() + 2, pages.begin() + 8), (std::vector<int>{1, 1, 2, 3, 3, 2}));
@@ -206,13 +209,12 @@ const std::string builtin = std::string("Y\x07\x07\x07\x70", 5) + std::string(20
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConfigFiles,
-    ::testing::Values(
-        ConfigCase{"Empty", "", builtin},
-        ConfigCase{"FiveBytes", std::string("N\x1E\x2F\x20\x4F", 5),
-                   std::string("N\x1E\x2F\x20\x4F", 5) + std::string(20, '\0')},
-        ConfigCase{"Long", std::string(25, 'A') + "tail", std::string(25, 'A')},
-        ConfigCase{"Odd", std::string("Q\x00\xFF\x12\x34\x56l", 7) + std::string(18, '\x99'),
-                   std::string("Q\x00\xFF\x12\x34\x56l", 7) + std::string(18, '\x99')}),
+    ::testing::Values(ConfigCase{"Empty", "", builtin},
+                      ConfigCase{"FiveBytes", std::string("N\x1E\x2F\x20\x4F", 5),
+                                 std::string("N\x1E\x2F\x20\x4F", 5) + std::string(20, '\0')},
+                      ConfigCase{"Long", std::string(25, 'A') + "tail", std::string(25, 'A')},
+                      ConfigCase{"Odd", std::string("Q\x00\xFF\x12\x34\x56l", 7) + std::string(18, '\x99'),
+                                 std::string("Q\x00\xFF\x12\x34\x56l", 7) + std::string(18, '\x99')}),
     test::case_name);
 
 TEST(Config, UnreadableFileIsRecreated) {
@@ -221,7 +223,9 @@ TEST(Config, UnreadableFileIsRecreated) {
     std::string dir = h.dir.file("rovat.cfg");
     ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
     h.run();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&h.program.config), 7), std::string("N\x07\x07\x07\x70\x07" "d", 7));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&h.program.config), 7), std::string("N\x07\x07\x07\x70\x07"
+                                                                                            "d",
+                                                                                            7));
     EXPECT_EQ(h.program.screen.cell(3, 0).attribute, 0x07);
 }
 
@@ -245,8 +249,9 @@ TEST(Config, UnwritableStartupDirectoryRunsOnInMemory) {
         ASSERT_EQ(::rmdir(gone.c_str()), 0);
         EXPECT_EQ(run_program(program), 0);
     }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program.config), 7),
-              std::string("N\x07\x07\x07\x70\x07" "d", 7));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program.config), 7), std::string("N\x07\x07\x07\x70\x07"
+                                                                                          "d",
+                                                                                          7));
     EXPECT_TRUE(platform.finished);
     EXPECT_FALSE(test::file_exists(parent.file("rovat.cfg")));
     EXPECT_FALSE(test::file_exists(gone));

@@ -225,8 +225,8 @@ TEST(CommandLine, VersionHelpAndUsageErrors) {
     const RunResult help = run_captured({ROVAT_BINARY, "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* topic :
-         {"Usage: rovat", "rovat.cfg", "rovat.nam", "1681", "ROVAT_PRINTER", "lp:QUEUE", "lp-raw:QUEUE", "Alt-", "F10"}) {
+    for (const char* topic : {"Usage: rovat", "rovat.cfg", "rovat.nam", "1681", "ROVAT_PRINTER", "lp:QUEUE",
+                              "lp-raw:QUEUE", "Alt-", "F10"}) {
         EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
     }
 

@@ -71,9 +71,12 @@ TEST(TerminalInput, BytesThatAreNoUtf8AreDroppedAndTheKeysAfterThemArrive) {
         const char* what;
         std::string paste;
         std::string name;  // what the Name field then holds
-        bool overflows;    // more letters than the field holds, each refused with a bell
+        bool overflows;  // more letters than the field holds, each refused with a bell
     } cases[] = {
-        {"one bad byte", "\xff" "Mx", "Mx", false},
+        {"one bad byte",
+         "\xff"
+         "Mx",
+         "Mx", false},
         {"600 bytes 0xFF", std::string(600, '\xff') + "Mx", "Mx", false},
         {"720 bytes of Latin-1 text", latin1, "Mller Mller Mller", true},
     };
@@ -127,7 +130,9 @@ TEST(TerminalInput, XtermIsAskedForAltKeysAsEscapeAndTheKey) {
     ASSERT_TRUE(p.wait_for("ESC-Menu")) << p.output();
     p.settle();
     p.mark();
-    p.send("\x1b" "1");  // Alt-1 on the form: F1, the help
+    p.send(
+        "\x1b"
+        "1");  // Alt-1 on the form: F1, the help
     EXPECT_TRUE(p.wait_for("ENTER to return")) << p.since_mark();
     p.send("\r");
     p.settle();

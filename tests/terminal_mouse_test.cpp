@@ -142,17 +142,17 @@ TEST_P(Decoder, ReadsReportsAmongKeys) {
     EXPECT_FALSE(decoder.escape_pending());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Decoder,
-                         testing::Values(StreamCase{"SgrClick", "\033[<0;16;2M\033[<0;16;2m", 0, false, "MM"},
-                                         StreamCase{"X10Click", "\033[M !\"\033[M#!\"", 0, false, "MM"},
-                                         StreamCase{"KeysAroundAReport", "a\033[<64;1;1Mb", 0, false, "aMb"},
-                                         StreamCase{"NoReportIsAnUnusedKey", "\033[<0;x", 0, false, std::string(1, '\0')},
-                                         StreamCase{"CutShortFallsApartWhenIdle", "\033[<0;16", 0, true, "\033[<0;16"},
-                                         StreamCase{"SlowBracketIsEscapeThenBracket", "\033[", 60, false, "\033["},
-                                         StreamCase{"EscapeInsideStartsAfresh", "\033[<\033[<0;1;1M", 0, false,
-                                                    "\033[<M"},
-                                         StreamCase{"AltDigitStillF1", "\0331", 0, false, std::string(1, '\0')}),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, Decoder,
+    testing::Values(StreamCase{"SgrClick", "\033[<0;16;2M\033[<0;16;2m", 0, false, "MM"},
+                    StreamCase{"X10Click", "\033[M !\"\033[M#!\"", 0, false, "MM"},
+                    StreamCase{"KeysAroundAReport", "a\033[<64;1;1Mb", 0, false, "aMb"},
+                    StreamCase{"NoReportIsAnUnusedKey", "\033[<0;x", 0, false, std::string(1, '\0')},
+                    StreamCase{"CutShortFallsApartWhenIdle", "\033[<0;16", 0, true, "\033[<0;16"},
+                    StreamCase{"SlowBracketIsEscapeThenBracket", "\033[", 60, false, "\033["},
+                    StreamCase{"EscapeInsideStartsAfresh", "\033[<\033[<0;1;1M", 0, false, "\033[<M"},
+                    StreamCase{"AltDigitStillF1", "\0331", 0, false, std::string(1, '\0')}),
+    testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace rovat::term

@@ -70,7 +70,8 @@ TEST(TerminalOutput, KeysTypedAheadCostOnlyTheFinalScreen) {
     // Ten at once end the same way from another field: about the same,
     // where ten updates would cost ten times as much.
     const size_t ten = output_for(p, repeated(down, 10)).size();
-    EXPECT_LT(ten, 2 * one) << "one Down " << one << " bytes, ten typed ahead " << ten << testing::PrintToString(p.since_mark());
+    EXPECT_LT(ten, 2 * one) << "one Down " << one << " bytes, ten typed ahead " << ten
+                            << testing::PrintToString(p.since_mark());
 }
 
 // Typed ahead or typed one by one, the same keys leave the same screen.
@@ -90,8 +91,9 @@ TEST(TerminalOutput, KeysTypedAheadLeaveTheScreenOfKeysTypedOneByOne) {
     const struct {
         const char* key;
         int x, y;
-    } steps[] = {{"Tab", 49, 3},  {"Tab", 70, 3},  {"Tab", 19, 4},  {"Down", 20, 6},   {"Down", 15, 8}, {"Down", 15, 9},
-                 {"Down", 18, 11}, {"Down", 16, 14}, {"Down", 16, 15}, {"Right", 17, 15}, {"F10", 16, 5}};
+    } steps[] = {{"Tab", 49, 3},   {"Tab", 70, 3},    {"Tab", 19, 4},   {"Down", 20, 6},
+                 {"Down", 15, 8},  {"Down", 15, 9},   {"Down", 18, 11}, {"Down", 16, 14},
+                 {"Down", 16, 15}, {"Right", 17, 15}, {"F10", 16, 5}};
     for (Tmux* t : {&ahead, &slow}) {
         ASSERT_TRUE(t->wait_for_text("ROVAT 1.2"));
         t->send_text("FN");

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_attributes.h"
 #include "core/cp437.h"
+#include "platform/terminal_attributes.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_type.h"
 
@@ -81,7 +81,7 @@ struct DecoderCase {
     const char* what;
     std::vector<Step> steps;
     std::vector<Key> expected;
-    bool dropped = false;    // bytes that were no character were dropped
+    bool dropped = false;  // bytes that were no character were dropped
     bool undecided = false;  // an ESC still waits for what follows
 };
 
@@ -94,11 +94,24 @@ TEST(KeyDecoder, DecidesKeysByTerminalFamily) {
         {"xterm", "ESC with nothing after it for 50 ms is Escape", {in("\x1b"), idle(50)}, {esc}},
         {"xterm", "ESC and 1 within 49 ms is Alt-1, F1", {in("\x1b"), in("1", 49)}, {ext(scan::f1)}},
         {"xterm", "ESC and 1 at 50 ms are Escape and 1", {in("\x1b"), in("1", 50)}, {esc, chr('1')}},
-        {"xterm", "Alt-9 is F9, Alt-0 is F10", {in("\x1b" "9\x1b" "0")}, {ext(scan::f9), ext(scan::f10)}},
+        {"xterm",
+         "Alt-9 is F9, Alt-0 is F10",
+         {in("\x1b"
+             "9\x1b"
+             "0")},
+         {ext(scan::f9), ext(scan::f10)}},
         {"xterm", "ESC Tab together is Shift-Tab", {in("\x1b"), in("\t", 3)}, {ext(scan::tab)}},
         {"xterm", "ESC then Tab late are Escape and Tab", {in("\x1b"), in("\t", 80)}, {esc, tab}},
-        {"xterm", "ESC then a letter: Escape, then the letter", {in("\x1b" "f")}, {esc, chr('f')}},
-        {"xterm", "ESC ESC 2: Escape, then Alt-2", {in("\x1b\x1b" "2")}, {esc, ext(scan::f2)}},
+        {"xterm",
+         "ESC then a letter: Escape, then the letter",
+         {in("\x1b"
+             "f")},
+         {esc, chr('f')}},
+        {"xterm",
+         "ESC ESC 2: Escape, then Alt-2",
+         {in("\x1b\x1b"
+             "2")},
+         {esc, ext(scan::f2)}},
         {"xterm", "ESC then a cursor key: Escape, then the key", {in("\x1b\x1bOA")}, {esc, ext(scan::up)}},
         {"xterm", "ESC ESC alone for the delay: two Escapes", {in("\x1b\x1b"), idle(50)}, {esc, esc}},
         {"xterm", "a digit without ESC is a digit", {in("5", 10)}, {chr('5')}},
@@ -112,21 +125,39 @@ TEST(KeyDecoder, DecidesKeysByTerminalFamily) {
         {"xterm", "F1 and F10", {in("\x1bOP\x1b[21~")}, {ext(scan::f1), ext(scan::f10)}},
         {"xterm", "F11 and F12 have no use", {in("\x1b[23~\x1b[24~")}, {unused, unused}},
         {"xterm", "Shift-Tab", {in("\x1b[Z")}, {ext(scan::tab)}},
-        {"xterm", "arrows in keypad mode", {in("\x1bOA\x1bOB\x1bOD\x1bOC")},
+        {"xterm",
+         "arrows in keypad mode",
+         {in("\x1bOA\x1bOB\x1bOD\x1bOC")},
          {ext(scan::up), ext(scan::down), ext(scan::left), ext(scan::right)}},
-        {"xterm", "arrows in normal mode", {in("\x1b[A\x1b[B\x1b[D\x1b[C")},
+        {"xterm",
+         "arrows in normal mode",
+         {in("\x1b[A\x1b[B\x1b[D\x1b[C")},
          {ext(scan::up), ext(scan::down), ext(scan::left), ext(scan::right)}},
-        {"xterm", "editing keys", {in("\x1bOH\x1bOF\x1b[5~\x1b[6~\x1b[2~\x1b[3~")},
+        {"xterm",
+         "editing keys",
+         {in("\x1bOH\x1bOF\x1b[5~\x1b[6~\x1b[2~\x1b[3~")},
          {ext(scan::home), ext(scan::end), ext(scan::page_up), ext(scan::page_down), ext(scan::insert),
           ext(scan::del)}},
         {"xterm", "Enter as CR, LF and keypad Enter", {in("\r\n\x1bOM")}, {enter, enter, enter}},
         {"xterm", "Backspace as DEL and BS", {in("\x7f\b")}, {backspace, backspace}},
-        {"xterm", "Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\\ are characters", {in("\x03\x13\x1a\x1c")},
+        {"xterm",
+         "Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\\ are characters",
+         {in("\x03\x13\x1a\x1c")},
          {chr(3), chr(19), chr(26), chr(28)}},
-        {"xterm", "a modified cursor key has no use", {in("\x1b[1;5A" "a")}, {unused, chr('a')}},
-        {"xterm", "a mouse report is no key", {in("\x1b[<0;10;5M" "b")}, {chr('b')}},
-        {"xterm", "a control sequence too long to hold is cut off",
-         {in("\x1b[" + std::string(30, '1') + "9m")}, {unused, chr('9'), chr('m')}},
+        {"xterm",
+         "a modified cursor key has no use",
+         {in("\x1b[1;5A"
+             "a")},
+         {unused, chr('a')}},
+        {"xterm",
+         "a mouse report is no key",
+         {in("\x1b[<0;10;5M"
+             "b")},
+         {chr('b')}},
+        {"xterm",
+         "a control sequence too long to hold is cut off",
+         {in("\x1b[" + std::string(30, '1') + "9m")},
+         {unused, chr('9'), chr('m')}},
         // vt220 and the Linux console: Find and Select stand where Home and End are.
         {"vt220", "Find and Select", {in("\x1b[1~\x1b[4~")}, {ext(scan::home), ext(scan::end)}},
         {"linux", "F1 and F5", {in("\x1b[[A\x1b[[E")}, {ext(scan::f1), ext(scan::f5)}},
@@ -135,19 +166,56 @@ TEST(KeyDecoder, DecidesKeysByTerminalFamily) {
         {"xterm", "a letter code page 437 holds", {in("\xc3\xa9\xc3\x87")}, {chr(0x82), chr(0x80)}},
         {"xterm", "a letter split between reads", {in("\xc3"), in("\xa9", 500)}, {chr(0x82)}},
         {"xterm", "a box and a shade character", {in("\xe2\x95\x94\xe2\x96\x91")}, {chr(0xC9), chr(0xB0)}},
-        {"xterm", "characters code page 437 cannot hold", {in("\xe2\x82\xac\xe4\xb8\xad\xf0\x9f\x98\x80")},
+        {"xterm",
+         "characters code page 437 cannot hold",
+         {in("\xe2\x82\xac\xe4\xb8\xad\xf0\x9f\x98\x80")},
          {unused, unused, unused}},
         {"xterm", "NUL (Ctrl-Space) has no use", {in(std::string(1, '\0'))}, {unused}},
         // Bytes that are no UTF-8 are dropped; what follows them still arrives.
         {"xterm", "a paste of 600 bytes 0xFF, then text", {in(bad_paste + "Mx")}, {chr('M'), chr('x')}, true},
         {"xterm", "Latin-1 text", {in("M\xfcller")}, {chr('M'), chr('l'), chr('l'), chr('e'), chr('r')}, true},
-        {"xterm", "a lead byte cut short by a letter", {in("\xc3" "a")}, {chr('a')}, true},
-        {"xterm", "a lead byte cut short by Alt-1", {in("\xe2\x82\x1b" "1")}, {ext(scan::f1)}, true},
-        {"xterm", "a continuation byte alone", {in("\x80" "b")}, {chr('b')}, true},
-        {"xterm", "an overlong slash", {in("\xc0\xaf" "c")}, {chr('c')}, true},
-        {"xterm", "an overlong three-byte form", {in("\xe0\x80\xaf" "c")}, {chr('c')}, true},
-        {"xterm", "a surrogate", {in("\xed\xa0\x80" "d")}, {chr('d')}, true},
-        {"xterm", "beyond U+10FFFF", {in("\xf4\x90\x80\x80" "e")}, {chr('e')}, true},
+        {"xterm",
+         "a lead byte cut short by a letter",
+         {in("\xc3"
+             "a")},
+         {chr('a')},
+         true},
+        {"xterm",
+         "a lead byte cut short by Alt-1",
+         {in("\xe2\x82\x1b"
+             "1")},
+         {ext(scan::f1)},
+         true},
+        {"xterm",
+         "a continuation byte alone",
+         {in("\x80"
+             "b")},
+         {chr('b')},
+         true},
+        {"xterm",
+         "an overlong slash",
+         {in("\xc0\xaf"
+             "c")},
+         {chr('c')},
+         true},
+        {"xterm",
+         "an overlong three-byte form",
+         {in("\xe0\x80\xaf"
+             "c")},
+         {chr('c')},
+         true},
+        {"xterm",
+         "a surrogate",
+         {in("\xed\xa0\x80"
+             "d")},
+         {chr('d')},
+         true},
+        {"xterm",
+         "beyond U+10FFFF",
+         {in("\xf4\x90\x80\x80"
+             "e")},
+         {chr('e')},
+         true},
         {"xterm", "ESC before a bad byte is Escape", {in("\x1b\xff"), idle(50)}, {esc}, true},
     };
     for (const DecoderCase& c : cases) {
@@ -215,19 +283,19 @@ TEST(KeyDecoder, ExtraSequencesBecomeTheirKeys) {
         Key key;
     };
     const Expected expected[] = {
-        {"\033OP", ext(scan::f1)},    {"\033OQ", ext(scan::f2)},    {"\033OR", ext(scan::f3)},
-        {"\033OS", ext(scan::f4)},    {"\033[11~", ext(scan::f1)},  {"\033[12~", ext(scan::f2)},
-        {"\033[13~", ext(scan::f3)},  {"\033[14~", ext(scan::f4)},  {"\033[15~", ext(scan::f5)},
-        {"\033[17~", ext(scan::f6)},  {"\033[18~", ext(scan::f7)},  {"\033[19~", ext(scan::f8)},
-        {"\033[20~", ext(scan::f9)},  {"\033[21~", ext(scan::f10)}, {"\033[[A", ext(scan::f1)},
-        {"\033[[B", ext(scan::f2)},   {"\033[[C", ext(scan::f3)},   {"\033[[D", ext(scan::f4)},
-        {"\033[[E", ext(scan::f5)},   {"\033[Z", ext(scan::tab)},   {"\033OM", {13, scan::enter}},
-        {"\033[A", ext(scan::up)},    {"\033[B", ext(scan::down)},  {"\033[C", ext(scan::right)},
-        {"\033[D", ext(scan::left)},  {"\033OA", ext(scan::up)},    {"\033OB", ext(scan::down)},
-        {"\033OC", ext(scan::right)}, {"\033OD", ext(scan::left)},  {"\033[H", ext(scan::home)},
-        {"\033[F", ext(scan::end)},   {"\033OH", ext(scan::home)},  {"\033OF", ext(scan::end)},
-        {"\033[1~", ext(scan::home)}, {"\033[4~", ext(scan::end)},  {"\033[7~", ext(scan::home)},
-        {"\033[8~", ext(scan::end)},  {"\033[2~", ext(scan::insert)}, {"\033[3~", ext(scan::del)},
+        {"\033OP", ext(scan::f1)},       {"\033OQ", ext(scan::f2)},         {"\033OR", ext(scan::f3)},
+        {"\033OS", ext(scan::f4)},       {"\033[11~", ext(scan::f1)},       {"\033[12~", ext(scan::f2)},
+        {"\033[13~", ext(scan::f3)},     {"\033[14~", ext(scan::f4)},       {"\033[15~", ext(scan::f5)},
+        {"\033[17~", ext(scan::f6)},     {"\033[18~", ext(scan::f7)},       {"\033[19~", ext(scan::f8)},
+        {"\033[20~", ext(scan::f9)},     {"\033[21~", ext(scan::f10)},      {"\033[[A", ext(scan::f1)},
+        {"\033[[B", ext(scan::f2)},      {"\033[[C", ext(scan::f3)},        {"\033[[D", ext(scan::f4)},
+        {"\033[[E", ext(scan::f5)},      {"\033[Z", ext(scan::tab)},        {"\033OM", {13, scan::enter}},
+        {"\033[A", ext(scan::up)},       {"\033[B", ext(scan::down)},       {"\033[C", ext(scan::right)},
+        {"\033[D", ext(scan::left)},     {"\033OA", ext(scan::up)},         {"\033OB", ext(scan::down)},
+        {"\033OC", ext(scan::right)},    {"\033OD", ext(scan::left)},       {"\033[H", ext(scan::home)},
+        {"\033[F", ext(scan::end)},      {"\033OH", ext(scan::home)},       {"\033OF", ext(scan::end)},
+        {"\033[1~", ext(scan::home)},    {"\033[4~", ext(scan::end)},       {"\033[7~", ext(scan::home)},
+        {"\033[8~", ext(scan::end)},     {"\033[2~", ext(scan::insert)},    {"\033[3~", ext(scan::del)},
         {"\033[5~", ext(scan::page_up)}, {"\033[6~", ext(scan::page_down)},
     };
     ASSERT_EQ(rovat::term::extra_sequence_count, static_cast<int>(std::size(expected)));
@@ -266,13 +334,13 @@ TEST(Cp437, ShowsTheIbmGlyphs) {
         bool line_drawing;
     };
     const Row rows[] = {
-        {0x01, U'☺', 'o', false}, {0x0F, U'☼', '*', false}, {0x10, U'►', '>', false}, {0x1F, U'▼', 'v', false},
-        {0x7F, U'⌂', '^', false}, {0x41, U'A', 'A', false}, {0x80, U'Ç', 'C', false}, {0x9B, U'¢', 'c', false},
-        {0xB0, U'░', 'a', true},  {0xB2, U'▓', 'a', true},  {0xB3, U'│', 'x', true},  {0xBA, U'║', 'x', true},
-        {0xBB, U'╗', 'k', true},  {0xBC, U'╝', 'j', true},  {0xC4, U'─', 'q', true},  {0xC5, U'┼', 'n', true},
-        {0xC8, U'╚', 'm', true},  {0xC9, U'╔', 'l', true},  {0xCD, U'═', 'q', true},  {0xCB, U'╦', 'w', true},
-        {0xCA, U'╩', 'v', true},  {0xCC, U'╠', 't', true},  {0xB9, U'╣', 'u', true},  {0xDB, U'█', '0', true},
-        {0xDF, U'▀', '0', true},  {0xE0, U'α', 'a', false}, {0xE1, U'ß', 'B', false}, {0xEA, U'Ω', 'O', false},
+        {0x01, U'☺', 'o', false}, {0x0F, U'☼', '*', false}, {0x10, U'►', '>', false},      {0x1F, U'▼', 'v', false},
+        {0x7F, U'⌂', '^', false}, {0x41, U'A', 'A', false}, {0x80, U'Ç', 'C', false},      {0x9B, U'¢', 'c', false},
+        {0xB0, U'░', 'a', true},  {0xB2, U'▓', 'a', true},  {0xB3, U'│', 'x', true},       {0xBA, U'║', 'x', true},
+        {0xBB, U'╗', 'k', true},  {0xBC, U'╝', 'j', true},  {0xC4, U'─', 'q', true},       {0xC5, U'┼', 'n', true},
+        {0xC8, U'╚', 'm', true},  {0xC9, U'╔', 'l', true},  {0xCD, U'═', 'q', true},       {0xCB, U'╦', 'w', true},
+        {0xCA, U'╩', 'v', true},  {0xCC, U'╠', 't', true},  {0xB9, U'╣', 'u', true},       {0xDB, U'█', '0', true},
+        {0xDF, U'▀', '0', true},  {0xE0, U'α', 'a', false}, {0xE1, U'ß', 'B', false},      {0xEA, U'Ω', 'O', false},
         {0xF8, U'°', 'o', false}, {0xFE, U'■', '#', false}, {0xFF, U'\u00A0', ' ', false},
     };
     for (const Row& r : rows) {
@@ -294,22 +362,23 @@ TEST(Attributes, MapForSixteenEightAndNoColours) {
     };
     // Curses colours: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white.
     const Row rows[] = {
-        {0x07, 256, 7, 0, false, false, false, false},   {0x70, 256, 0, 7, false, false, false, false},
-        {0x1E, 256, 11, 4, false, false, false, false},  {0x4F, 256, 15, 1, false, false, false, false},
-        {0x5F, 16, 15, 5, false, false, false, false},   {0x2F, 16, 15, 2, false, false, false, false},
-        {0x03, 16, 6, 0, false, false, false, false},    {0x06, 16, 3, 0, false, false, false, false},
-        {0x8E, 16, 11, 0, false, false, false, false},   {0x1E, 8, 3, 4, true, false, false, false},
-        {0x0C, 8, 1, 0, true, false, false, false},      {0x07, 8, 7, 0, false, false, false, false},
-        {0x07, 0, -1, -1, false, false, false, false},   {0x70, 0, -1, -1, false, false, true, false},
-        {0x78, 0, -1, -1, true, false, true, false},     {0x0F, 0, -1, -1, true, false, false, false},
-        {0x01, 0, -1, -1, false, true, false, false},    {0x09, 2, -1, -1, true, true, false, false},
-        {0x81, 0, -1, -1, false, true, false, false},    {0x00, 0, -1, -1, false, false, false, true},
-        {0x77, 0, -1, -1, false, false, false, true},    {0x1E, 0, -1, -1, true, false, false, false},
+        {0x07, 256, 7, 0, false, false, false, false},  {0x70, 256, 0, 7, false, false, false, false},
+        {0x1E, 256, 11, 4, false, false, false, false}, {0x4F, 256, 15, 1, false, false, false, false},
+        {0x5F, 16, 15, 5, false, false, false, false},  {0x2F, 16, 15, 2, false, false, false, false},
+        {0x03, 16, 6, 0, false, false, false, false},   {0x06, 16, 3, 0, false, false, false, false},
+        {0x8E, 16, 11, 0, false, false, false, false},  {0x1E, 8, 3, 4, true, false, false, false},
+        {0x0C, 8, 1, 0, true, false, false, false},     {0x07, 8, 7, 0, false, false, false, false},
+        {0x07, 0, -1, -1, false, false, false, false},  {0x70, 0, -1, -1, false, false, true, false},
+        {0x78, 0, -1, -1, true, false, true, false},    {0x0F, 0, -1, -1, true, false, false, false},
+        {0x01, 0, -1, -1, false, true, false, false},   {0x09, 2, -1, -1, true, true, false, false},
+        {0x81, 0, -1, -1, false, true, false, false},   {0x00, 0, -1, -1, false, false, false, true},
+        {0x77, 0, -1, -1, false, false, false, true},   {0x1E, 0, -1, -1, true, false, false, false},
         {0x20, 0, -1, -1, false, false, false, false},
     };
     for (const Row& r : rows) {
         const rovat::term::CellStyle s = rovat::term::map_attribute(r.attribute, r.colours);
-        const std::string where = "attribute " + std::to_string(r.attribute) + ", " + std::to_string(r.colours) + " colours";
+        const std::string where =
+            "attribute " + std::to_string(r.attribute) + ", " + std::to_string(r.colours) + " colours";
         EXPECT_EQ(s.foreground, r.foreground) << where;
         EXPECT_EQ(s.background, r.background) << where;
         EXPECT_EQ(s.bold, r.bold) << where;

@@ -131,8 +131,7 @@ TEST(Totals, BalanceGoesToCompanyOrEmployee) {
         // counts as negative; the company gets 10^9 - 97999902 in 8 digits,
         // and with 19999.98 of advances 10^9 - 95999904.
         {"difference of 900000.00 or more", 98, "999999", "000000", "000000", "02000098", "00000000"},
-        {"difference of 900000.00 or more, with advances", 98, "999999", "999999", "999999", "04000096",
-         "00000000"},
+        {"difference of 900000.00 or more, with advances", 98, "999999", "999999", "999999", "04000096", "00000000"},
     };
     for (const auto& c : cases) {
         ReportRecord r = zero_record();
@@ -233,7 +232,8 @@ protected:
         const VideoBuffer expected = expected_screen(program, cells, count);
         mark_screen(program);
         recalculate_totals(program);
-        expect_same_screen(program.screen.video(), expected, std::string("page ") + char('0' + page) + " window " + window);
+        expect_same_screen(program.screen.video(), expected,
+                           std::string("page ") + char('0' + page) + " window " + window);
     }
 
     HeadlessPlatform platform;
@@ -250,14 +250,30 @@ struct PageCells {
 
 const PageCells page_cells[] = {
     {1,
-     {{11, 73, "  142"}, {12, 70, "   42.60"}, {14, 70, "  358.00"}, {15, 70, "   12.00"}, {16, 70, "   12.40"},
-      {17, 70, "   53.33"}, {19, 70, "  420.00"}, {20, 70, "   15.15"}, {21, 70, "  199.98"}, {22, 70, "    3.50"}},
+     {{11, 73, "  142"},
+      {12, 70, "   42.60"},
+      {14, 70, "  358.00"},
+      {15, 70, "   12.00"},
+      {16, 70, "   12.40"},
+      {17, 70, "   53.33"},
+      {19, 70, "  420.00"},
+      {20, 70, "   15.15"},
+      {21, 70, "  199.98"},
+      {22, 70, "    3.50"}},
      12,
      16,
      {"   3.00", "    .00", "   7.50", "   2.10", "    .00", "    .00", "  30.00"}},
     {2,
-     {{5, 70, "   22.22"}, {7, 70, "    3.33"}, {9, 70, "   50.00"}, {11, 70, "    7.77"}, {12, 70, "     .01"},
-      {13, 70, "  100.00"}, {15, 70, " 1300.29"}, {19, 70, "  920.00"}, {21, 70, "     .00"}, {22, 70, "  380.29"}},
+     {{5, 70, "   22.22"},
+      {7, 70, "    3.33"},
+      {9, 70, "   50.00"},
+      {11, 70, "    7.77"},
+      {12, 70, "     .01"},
+      {13, 70, "  100.00"},
+      {15, 70, " 1300.29"},
+      {19, 70, "  920.00"},
+      {21, 70, "     .00"},
+      {22, 70, "  380.29"}},
      15,
      15,
      {"  423.01", "  115.86", "  255.96", "  226.21", "   93.00", "  115.15", "   71.10"}},

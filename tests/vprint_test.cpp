@@ -109,7 +109,9 @@ bool run_command(const std::string& command, std::string& output, const TempDir&
     return true;
 }
 
-bool have_tool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have_tool(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // A PNG read back as grey levels.
 struct Image {
@@ -148,7 +150,9 @@ struct CellProbe {
     const PrintedForm& form;
     double cx, cy;
     CellProbe(const Image& i, const PrintedForm& f, int line, int column)
-        : image(i), form(f), cx((f.left + (column + 0.5) * f.pitch) * dots),
+        : image(i),
+          form(f),
+          cx((f.left + (column + 0.5) * f.pitch) * dots),
           cy((f.top + (line + 0.5) * f.line_height) * dots) {}
     int strokes(double ax, double ay) const {
         const double along = 0.4 * (ax != 0 ? form.pitch : form.line_height) * dots;
@@ -173,7 +177,8 @@ class PrintedPage : public testing::TestWithParam<Printer> {};
 INSTANTIATE_TEST_SUITE_P(Printers, PrintedPage, testing::ValuesIn(printers), test::case_name);
 
 TEST_P(PrintedPage, PdfIsOneLetterPageWithTheTextInReadingOrder) {
-    if (!have_tool("pdftotext") || !have_tool("pdfinfo")) GTEST_SKIP() << "pdftotext/pdfinfo (poppler-utils) not installed";
+    if (!have_tool("pdftotext") || !have_tool("pdfinfo"))
+        GTEST_SKIP() << "pdftotext/pdfinfo (poppler-utils) not installed";
     TempDir dir;
     const std::string pdf = dir.file("report.pdf");
     ASSERT_TRUE(render(GetParam().form().bytes, pdf));
@@ -247,7 +252,8 @@ TEST_P(PrintedPage, PngShowsTheRuledFrameWhereThePrinterPutsIt) {
             << "template cell " << c.row << "," << c.column;
         const CellProbe probe(image, form, form.line_of_row[c.row], c.column);
         EXPECT_EQ(probe.arms(), c.arms) << c.character << " at row " << c.row << ", column " << c.column;
-        EXPECT_EQ(image.dark(probe.cx, probe.cy), c.centre) << c.character << " at row " << c.row << ", column " << c.column;
+        EXPECT_EQ(image.dark(probe.cx, probe.cy), c.centre)
+            << c.character << " at row " << c.row << ", column " << c.column;
     }
     // The top of the frame is one unbroken line from the first column to the last.
     const CellProbe first(image, form, form.line_of_row[0], 0), last(image, form, form.line_of_row[0], 131);
@@ -267,7 +273,8 @@ bool same_pages(const vprint::Document& a, const vprint::Document& b) {
         const auto &x = a.pages[p], &y = b.pages[p];
         if (x.glyphs.size() != y.glyphs.size() || x.rules.size() != y.rules.size()) return false;
         for (size_t i = 0; i < x.glyphs.size(); ++i)
-            if (x.glyphs[i].code != y.glyphs[i].code || x.glyphs[i].x != y.glyphs[i].x || x.glyphs[i].y != y.glyphs[i].y)
+            if (x.glyphs[i].code != y.glyphs[i].code || x.glyphs[i].x != y.glyphs[i].x ||
+                x.glyphs[i].y != y.glyphs[i].y)
                 return false;
     }
     return true;
@@ -331,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"escp_extended", esc + "@AB" + esc + "(C\x02" + nul + "xyCD", "ABCD"},
         SequenceCase{"escp_print_as_characters", esc + "@AB" + esc + "(^\x02" + nul + "hiCD", "ABhiCD"},
         SequenceCase{"escp_tabs", esc + "@AB" + esc + "D\x05\x0A" + nul + "CD", "ABCD"},
-        SequenceCase{"escp_user_characters", esc + "@AB" + esc + "&" + nul + "AA" + nul + "\x01" + nul + "xyzCD", "ABCD"},
+        SequenceCase{"escp_user_characters", esc + "@AB" + esc + "&" + nul + "AA" + nul + "\x01" + nul + "xyzCD",
+                     "ABCD"},
         SequenceCase{"escp_raster_plain", esc + "@AB" + esc + "." + nul + "\x14\x14\x01\x10" + nul + "xyCD", "ABCD"},
         SequenceCase{"escp_raster_runs", esc + "@AB" + esc + ".\x01\x14\x14\x01\x18" + nul + "\x01xy\xFFzCD", "ABCD"},
         SequenceCase{"escp_parameter_looks_like_text", esc + "@AB" + esc + "3A" + esc + "xACD", "ABCD"},
@@ -340,7 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"pcl_raster", esc + "EAB" + esc + "*r1A" + esc + "*b3Wxyz" + esc + "*rBCD", "ABCD"},
         SequenceCase{"pcl_font_download", esc + "EAB" + esc + ")s5Wabcde" + esc + "(s2Wxy" + "CD", "ABCD"},
         SequenceCase{"pcl_combined", esc + "EAB" + esc + "*c100a50b0P" + esc + "&f0S" + esc + "&l1x0s1TCD", "ABCD"},
-        SequenceCase{"pcl_vector_graphics", esc + "EAB" + esc + "%0BIN;SP1;PD100,100;LBtext\x03;" + esc + "%0ACD", "ABCD"},
+        SequenceCase{"pcl_vector_graphics", esc + "EAB" + esc + "%0BIN;SP1;PD100,100;LBtext\x03;" + esc + "%0ACD",
+                     "ABCD"},
         SequenceCase{"pcl_job_language", esc + "EAB" + esc + "%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=PCL\nCD", "ABCD"},
         SequenceCase{"pcl_two_character", esc + "EAB" + esc + "9" + esc + "=" + esc + "zCD", "ABCD"},
         SequenceCase{"pcl_transparent_data", esc + "EAB" + esc + "&p2XhiCD", "ABhiCD"},
@@ -384,7 +393,9 @@ TEST(VirtualPrinter, RandomBytesLayOutWithinTheSheetAndRender) {
 TEST(VirtualPrinter, EachSheetIsAPageAndFurtherPngSheetsGoBeside) {
     TempDir dir;
     // Two sheets: text, a form feed, text; an empty sheet between is no page.
-    const std::string stream = esc + "@first\x0C\x0C" "second\x0C";
+    const std::string stream = esc +
+                               "@first\x0C\x0C"
+                               "second\x0C";
     ASSERT_EQ(lay_out(stream).pages.size(), 2u);
     ASSERT_TRUE(render(stream, dir.file("two.PNG")));
     EXPECT_TRUE(test::file_exists(dir.file("two.PNG")));
@@ -423,8 +434,11 @@ TEST(VirtualPrinter, PrinterPortSettingChoosesRenderingByTheNamesEnding) {
     const struct {
         std::string name;
         std::string starts_with;
-    } cases[] = {{"report.pdf", "%PDF-"}, {"REPORT.Pdf", "%PDF-"}, {"report.png", "\x89PNG"},
-                 {"report.prn", stream.substr(0, 16)}, {"report.pdf.txt", stream.substr(0, 16)}};
+    } cases[] = {{"report.pdf", "%PDF-"},
+                 {"REPORT.Pdf", "%PDF-"},
+                 {"report.png", "\x89PNG"},
+                 {"report.prn", stream.substr(0, 16)},
+                 {"report.pdf.txt", stream.substr(0, 16)}};
     for (const auto& c : cases) {
         const std::string path = dir.file(c.name);
         ASSERT_TRUE(os::send_to_printer_port(path.c_str(), data(stream), stream.size())) << c.name;
@@ -514,7 +528,8 @@ TEST(VirtualPrinter, ARendererThatWritesNothingHasNotPrinted) {
 TEST(VirtualPrinter, TheProgramFindsTheRendererBesideItself) {
     TempDir dir;
     const std::string pdf = dir.file("out.pdf");
-    test::PtySession p({dir.path(), {"ROVAT_PRINTER=" + pdf, "PATH=/usr/bin:/bin"}, [] { ::unsetenv("ROVAT_RENDER"); }, {}});
+    test::PtySession p(
+        {dir.path(), {"ROVAT_PRINTER=" + pdf, "PATH=/usr/bin:/bin"}, [] { ::unsetenv("ROVAT_RENDER"); }, {}});
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(p.wait_for("F10-Next Page")) << p.output();
     ASSERT_TRUE(p.press("FN", "MON/00")) << p.since_mark();
@@ -530,15 +545,17 @@ TEST(VirtualPrinter, TheProgramFindsTheRendererBesideItself) {
 TEST(RenderCommand, StatusAndMessages) {
     TempDir dir;
     test::write_file(dir.file("rovat.prn"), laserjet_form().bytes);
-    test::write_file(dir.file("two.prn"), esc + "@first\x0C" "second\x0C");
+    test::write_file(dir.file("two.prn"), esc +
+                                              "@first\x0C"
+                                              "second\x0C");
     const std::string binary = ROVAT_RENDER_BINARY, prn = dir.file("rovat.prn") + " ";
     const std::string pdf = "%PDF-", png = "\x89PNG";
     const struct {
         std::string args;
         int status;
-        const char* says;     // on standard error, or on standard output for --help
+        const char* says;  // on standard error, or on standard output for --help
         std::string written;  // a file that must then exist ("stdout": standard output)
-        std::string starts;   // and start with these bytes
+        std::string starts;  // and start with these bytes
     } cases[] = {
         {"--help", 0, "Usage: rovat-render [--format=pdf|png] STREAM OUTPUT", "", ""},
         {"", 2, "expected STREAM and OUTPUT", "", ""},
@@ -558,15 +575,14 @@ TEST(RenderCommand, StatusAndMessages) {
         {"--format=pdf " + prn + dir.file("pdf.bin"), 0, "", "pdf.bin", pdf},
         {"--format=pdf " + prn + "-", 0, "", "stdout", pdf},
         {"--format=png - - < " + dir.file("rovat.prn"), 0, "", "stdout", png},
-        {"--format=png " + dir.file("two.prn") + " -", 1, "2 sheets printed; standard output takes one PNG image",
-         "", ""},
+        {"--format=png " + dir.file("two.prn") + " -", 1, "2 sheets printed; standard output takes one PNG image", "",
+         ""},
         {"-- " + prn + dir.file("dashes.pdf"), 0, "", "dashes.pdf", pdf},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         std::filesystem::remove(dir.file("stdout"));
-        const std::string command =
-            binary + " " + c.args + " > " + dir.file("stdout") + " 2> " + dir.file("stderr");
+        const std::string command = binary + " " + c.args + " > " + dir.file("stdout") + " 2> " + dir.file("stderr");
         const int raw = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), c.status);

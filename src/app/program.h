@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/config_record.h"
 #include "app/state.h"
+#include "core/config_record.h"
 #include "platform/platform.h"
 #include "report/record.h"
 #include "screen/video.h"
@@ -34,7 +34,7 @@ struct Program {
     ReportRecord saved_record{};
     ReportTotals totals{};
     AppState state;
-    uint8_t report_name[report_name_size];          // the content of rovat.nam
+    uint8_t report_name[report_name_size];  // the content of rovat.nam
     char report_file_name[report_file_name_size];  // Save's default, blank-padded
     // The native name that Open chose, which report_file_name shows as far
     // as it can (its first 25 characters, in code page 437): Save's default

@@ -6,7 +6,7 @@ namespace {
 // Not iconv's codec: that one turns 0x01-0x1F and 0x7F into control codes,
 // while the screen shows them as the IBM glyphs.
 constexpr Glyph glyphs[256] = {
-    {0x0020, ' ', false},  // 00 
+    {0x0020, ' ', false},  // 00
     {0x263A, 'o', false},  // 01 ☺
     {0x263B, 'o', false},  // 02 ☻
     {0x2665, '*', false},  // 03 ♥
@@ -38,7 +38,7 @@ constexpr Glyph glyphs[256] = {
     {0x2194, '-', false},  // 1D ↔
     {0x25B2, '^', false},  // 1E ▲
     {0x25BC, 'v', false},  // 1F ▼
-    {0x0020, ' ', false},  // 20 
+    {0x0020, ' ', false},  // 20
     {0x0021, '!', false},  // 21 !
     {0x0022, '"', false},  // 22 "
     {0x0023, '#', false},  // 23 #

@@ -14,7 +14,8 @@ void show_day_row(Program& program, int row, bool with_day_of_month) {
     for (int k = 0; k < 5; ++k) {
         const int d = first + k;
         program.screen.put_text(day_names + 3 * d, row, slot_column(16, k), 3);
-        if (with_day_of_month) program.screen.put_text(program.record.at(field::day_of_month, d), row, slot_column(20, k), 2);
+        if (with_day_of_month)
+            program.screen.put_text(program.record.at(field::day_of_month, d), row, slot_column(20, k), 2);
     }
 }
 }  // namespace

@@ -15,7 +15,7 @@ struct StatusLabel {
     Key key;
 };
 constexpr StatusLabel status_labels[] = {
-    {"ESC-Menu", escape_key},  {"F1-Help", {0, scan::f1}},       {"F3-Shift Left", {0, scan::f3}},
+    {"ESC-Menu", escape_key},          {"F1-Help", {0, scan::f1}},      {"F3-Shift Left", {0, scan::f3}},
     {"F4-Shift Right", {0, scan::f4}}, {"F9-Prev Page", {0, scan::f9}}, {"F10-Next Page", {0, scan::f10}},
 };
 constexpr int status_row = 24;

@@ -272,16 +272,15 @@ void change_directory(Program& program) {
         uint8_t shown[67];
         std::memset(shown, ' ', sizeof shown);
         os::cp437_from_native(current, shown, sizeof shown);
-        show_prompt_box(screen, PromptLayout::directory, "Enter New Directory:     ",
-                        reinterpret_cast<const char*>(shown));
+        show_prompt_box(screen, PromptLayout::directory,
+                        "Enter New Directory:     ", reinterpret_cast<const char*>(shown));
         LineBuffer line{};
         line.maximum = 25;
         line.shown = sizeof shown;
         read_line(screen, line);
         if (line.count == 0) break;
         char path[PATH_MAX];
-        if (typed_directory_path(line.text, line.count, path, sizeof path) && os::change_directory(path))
-            break;
+        if (typed_directory_path(line.text, line.count, path, sizeof path) && os::change_directory(path)) break;
         // The message stays below the box while the path is asked again.
         beep(screen);
         message_box(screen, path_not_found);

@@ -35,13 +35,24 @@ struct Title {
 #define ROVAT_TOP "\xD1\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xD1"
 #define ROVAT_BOTTOM "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9"
 constexpr Title titles[5] = {
-    {15, 5, 'F', 4,
+    {15,
+     5,
+     'F',
+     4,
      {{"\xB3open-New   \xB3", 'N', Command::new_report},
       {"\xB3open-Old   \xB3", 'O', Command::open_report},
       {"\xB3Save       \xB3", 'S', Command::save},
-      {"\xB3" "Directory  \xB3", 'D', Command::directory}}},
-    {22, 7, 'O', 2,
-     {{"\xB3" "Color      \xB3", 'C', Command::color}, {"\xB3print Name \xB3", 'N', Command::print_name}}},
+      {"\xB3"
+       "Directory  \xB3",
+       'D', Command::directory}}},
+    {22,
+     7,
+     'O',
+     2,
+     {{"\xB3"
+       "Color      \xB3",
+       'C', Command::color},
+      {"\xB3print Name \xB3", 'N', Command::print_name}}},
     {31, 5, 'P', 2, {{"\xB3Print      \xB3", 'P', Command::print}, {"\xB3Setup      \xB3", 'S', Command::setup}}},
     {38, 7, 'Q', 1, {{"\xB3Quit       \xB3", 'Q', Command::quit}}},
     {66, 7, 'H', 1, {{"\xB3Help       \xB3", 'H', Command::help}}},
@@ -164,9 +175,7 @@ MenuOutcome run_menu(Program& program, int open_title) {
                     else
                         state = {(state.title + 4) % 5, bar ? -1 : 0};
                     break;
-                case scan::down:
-                    state.item = bar ? 0 : (state.item + 1) % title.item_count;
-                    break;
+                case scan::down: state.item = bar ? 0 : (state.item + 1) % title.item_count; break;
                 case scan::up:
                     if (!bar && state.item > 0) --state.item;
                     break;

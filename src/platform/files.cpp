@@ -178,7 +178,7 @@ time_t process_start_time() {
     const char* field = std::strrchr(stat_line, ')');
     for (int i = 0; field != nullptr && i < 20; ++i) field = std::strchr(field + 1, ' ');
     const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
-    timespec since_boot {}, now {};
+    timespec since_boot{}, now{};
     if (field == nullptr || ticks_per_second <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0 ||
         ::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return 0;
@@ -264,8 +264,7 @@ bool copy_extended_attributes(const char* from, int to) {
 
 // The new file takes what the old one had; false when some of it cannot be given.
 bool keep_attributes(const char* name, const struct stat& st, int fd) {
-    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
-        return false;
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) return false;
     return ::fchmod(fd, st.st_mode & 07777) == 0 && copy_extended_attributes(name, fd);
 }
 
@@ -347,7 +346,8 @@ ImageRead read_file_image(const char* name, void* buffer, size_t size) {
         const long got = read_fully(fd, buffer, size);
         if (got < 0) result = {ImageFailure::read_error, errno, 0};
         // Shortened since fstat: what is there now is not a whole image.
-        else if (static_cast<size_t>(got) != size) result = {ImageFailure::wrong_size, 0, static_cast<uint64_t>(got)};
+        else if (static_cast<size_t>(got) != size)
+            result = {ImageFailure::wrong_size, 0, static_cast<uint64_t>(got)};
     }
     ::close(fd);
     return result;
@@ -440,7 +440,7 @@ bool expand_home(const char* path, char* out, size_t size) {
     const char* home = home_directory();
     // With no home directory the "~" stays as typed and names nothing.
     int n = tilde && home[0] != '\0' ? std::snprintf(out, size, "%s%s", home, path + 1)
-                                      : std::snprintf(out, size, "%s", path);
+                                     : std::snprintf(out, size, "%s", path);
     return n >= 0 && static_cast<size_t>(n) < size;
 }
 

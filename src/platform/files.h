@@ -44,7 +44,7 @@ private:
 enum class ImageFailure : uint8_t { none, cannot_open, directory, not_regular, wrong_size, read_error };
 struct ImageRead {
     ImageFailure failure;
-    int error;      // errno, for cannot_open and read_error
+    int error;  // errno, for cannot_open and read_error
     uint64_t size;  // the file's size, for wrong_size
 };
 // Reads exactly size bytes from a regular file of exactly that size. It is

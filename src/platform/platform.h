@@ -22,10 +22,9 @@ inline constexpr uint8_t extended = 0, backspace = 8, tab = 9, enter = 13, escap
 
 namespace scan {
 inline constexpr uint8_t escape = 1, backspace = 14, tab = 15, enter = 28;
-inline constexpr uint8_t f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66, f9 = 67,
-                         f10 = 68;
-inline constexpr uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79, down = 80,
-                         page_down = 81, insert = 82, del = 83;
+inline constexpr uint8_t f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66, f9 = 67, f10 = 68;
+inline constexpr uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79, down = 80, page_down = 81,
+                         insert = 82, del = 83;
 // An extended key the program has no use for (other function keys, Alt-letters, a character
 // that code page 437 cannot hold).
 inline constexpr uint8_t unused = 0xFF;

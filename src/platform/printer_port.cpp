@@ -1,8 +1,8 @@
 #include "platform/printer_port.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/files.h"
 #include "core/render_format.h"
+#include "platform/files.h"
 #include "platform/signals.h"
 
 extern char** environ;
@@ -217,7 +217,8 @@ bool write_to_renderer(const char* output, const uint8_t* bytes, size_t count,
     char* argv[] = {const_cast<char*>(chosen), from_input, const_cast<char*>(output), nullptr};
     // The print is done only when the renderer has written a page there: an
     // exit status alone could come from a program that wrote nothing.
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     const bool existed = ::stat(output, &before) == 0;
     if (!write_to_program(argv, search_path, bytes, count, finish_limit_ms) || ::stat(output, &after) != 0)
         return false;

@@ -16,11 +16,11 @@
 #include <cstring>
 #include <cwchar>
 
+#include "core/cp437.h"
 #include "platform/printer_port.h"
 #include "platform/signals.h"
 #include "platform/terminal_attributes.h"
 #include "platform/terminal_mouse.h"
-#include "core/cp437.h"
 
 namespace rovat {
 namespace {
@@ -164,9 +164,9 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(bool mouse) {
         std::fprintf(stderr, "rovat: terminal type '%s' cannot move the cursor; try TERM=xterm-256color\n", type);
         return nullptr;
     }
-    raw();                  // Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\ arrive as characters
-    noecho();               // the program echoes what it wants itself
-    nonl();                 // Enter arrives as CR, and CR is not sent as CR LF
+    raw();  // Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\ arrive as characters
+    noecho();  // the program echoes what it wants itself
+    nonl();  // Enter arrives as CR, and CR is not sent as CR LF
     // Keys are read and decoded here, not by curses: meta mode stays off,
     // so xterm's Alt keys arrive as ESC and the key.
     // curses' own look at the keys waiting would flush and poll many times
@@ -229,8 +229,8 @@ short TerminalPlatform::colour_pair(int foreground, int background) {
     if (foreground == base_foreground_ && background == base_background_) return 0;
     short& pair = pairs_[foreground][background];
     if (pair != 0) return pair;
-    if (next_pair_ < COLOR_PAIRS && init_pair(next_pair_, static_cast<short>(foreground),
-                                              static_cast<short>(background)) == OK) {
+    if (next_pair_ < COLOR_PAIRS &&
+        init_pair(next_pair_, static_cast<short>(foreground), static_cast<short>(background)) == OK) {
         pair = next_pair_++;
         return pair;
     }

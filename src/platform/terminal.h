@@ -67,7 +67,7 @@ private:
     int input_next_ = 0;
     int input_end_ = 0;
     int batch_elapsed_ms_ = 0;  // from the last byte before this batch to its read
-    bool batch_stamp_ = true;   // the time the last batch ran out is still to be taken
+    bool batch_stamp_ = true;  // the time the last batch ran out is still to be taken
     VideoBuffer shown_{};
     int cursor_row_ = 0;
     int cursor_col_ = 0;
@@ -76,7 +76,7 @@ private:
     short next_pair_ = 1;
     int base_foreground_ = 7;  // pair 0's colours (curses numbers)
     int base_background_ = 0;
-    bool deferred_ = false;    // shown_ holds a screen not yet drawn and sent
+    bool deferred_ = false;  // shown_ holds a screen not yet drawn and sent
     bool bell_deferred_ = false;
     int64_t last_input_ms_ = 0;
     int64_t last_dropped_ms_ = -1000000;  // when bytes were last dropped

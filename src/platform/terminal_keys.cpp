@@ -20,24 +20,12 @@ struct KeyRow {
 // Keypad duplicates (A1 C1 A3 C3) and the vt220 Find/Select keys are the
 // same keys on the PC keyboard.
 constexpr KeyRow key_table[] = {
-    {KEY_ENTER, {13, scan::enter}},
-    {KEY_BTAB, extended(scan::tab)},
-    {KEY_BACKSPACE, {8, scan::backspace}},
-    {KEY_UP, extended(scan::up)},
-    {KEY_DOWN, extended(scan::down)},
-    {KEY_LEFT, extended(scan::left)},
-    {KEY_RIGHT, extended(scan::right)},
-    {KEY_HOME, extended(scan::home)},
-    {KEY_A1, extended(scan::home)},
-    {KEY_FIND, extended(scan::home)},
-    {KEY_END, extended(scan::end)},
-    {KEY_C1, extended(scan::end)},
-    {KEY_SELECT, extended(scan::end)},
-    {KEY_PPAGE, extended(scan::page_up)},
-    {KEY_A3, extended(scan::page_up)},
-    {KEY_NPAGE, extended(scan::page_down)},
-    {KEY_C3, extended(scan::page_down)},
-    {KEY_IC, extended(scan::insert)},
+    {KEY_ENTER, {13, scan::enter}},         {KEY_BTAB, extended(scan::tab)},      {KEY_BACKSPACE, {8, scan::backspace}},
+    {KEY_UP, extended(scan::up)},           {KEY_DOWN, extended(scan::down)},     {KEY_LEFT, extended(scan::left)},
+    {KEY_RIGHT, extended(scan::right)},     {KEY_HOME, extended(scan::home)},     {KEY_A1, extended(scan::home)},
+    {KEY_FIND, extended(scan::home)},       {KEY_END, extended(scan::end)},       {KEY_C1, extended(scan::end)},
+    {KEY_SELECT, extended(scan::end)},      {KEY_PPAGE, extended(scan::page_up)}, {KEY_A3, extended(scan::page_up)},
+    {KEY_NPAGE, extended(scan::page_down)}, {KEY_C3, extended(scan::page_down)},  {KEY_IC, extended(scan::insert)},
     {KEY_DC, extended(scan::del)},
 };
 
@@ -65,16 +53,16 @@ Key character_key(uint32_t character) {
 // Other terminals' and the other cursor-key mode's strings, for a TERM set
 // for another terminal or a terminal that ignores the keypad mode.
 const ExtraSequence extra_sequences[] = {
-    {"\033OP", KEY_F(1)},     {"\033OQ", KEY_F(2)},     {"\033OR", KEY_F(3)},     {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)},   {"\033[12~", KEY_F(2)},   {"\033[13~", KEY_F(3)},   {"\033[14~", KEY_F(4)},
-    {"\033[15~", KEY_F(5)},   {"\033[17~", KEY_F(6)},   {"\033[18~", KEY_F(7)},   {"\033[19~", KEY_F(8)},
-    {"\033[20~", KEY_F(9)},   {"\033[21~", KEY_F(10)},  {"\033[[A", KEY_F(1)},    {"\033[[B", KEY_F(2)},
-    {"\033[[C", KEY_F(3)},    {"\033[[D", KEY_F(4)},    {"\033[[E", KEY_F(5)},    {"\033[Z", KEY_BTAB},
-    {"\033OM", KEY_ENTER},    {"\033[A", KEY_UP},       {"\033[B", KEY_DOWN},     {"\033[C", KEY_RIGHT},
-    {"\033[D", KEY_LEFT},     {"\033OA", KEY_UP},       {"\033OB", KEY_DOWN},     {"\033OC", KEY_RIGHT},
-    {"\033OD", KEY_LEFT},     {"\033[H", KEY_HOME},     {"\033[F", KEY_END},      {"\033OH", KEY_HOME},
-    {"\033OF", KEY_END},      {"\033[1~", KEY_HOME},    {"\033[4~", KEY_END},     {"\033[7~", KEY_HOME},
-    {"\033[8~", KEY_END},     {"\033[2~", KEY_IC},      {"\033[3~", KEY_DC},      {"\033[5~", KEY_PPAGE},
+    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)},
+    {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},
+    {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},  {"\033[Z", KEY_BTAB},
+    {"\033OM", KEY_ENTER},  {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
+    {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},   {"\033OC", KEY_RIGHT},
+    {"\033OD", KEY_LEFT},   {"\033[H", KEY_HOME},    {"\033[F", KEY_END},    {"\033OH", KEY_HOME},
+    {"\033OF", KEY_END},    {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},   {"\033[7~", KEY_HOME},
+    {"\033[8~", KEY_END},   {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},    {"\033[5~", KEY_PPAGE},
     {"\033[6~", KEY_NPAGE},
 };
 const int extra_sequence_count = sizeof extra_sequences / sizeof extra_sequences[0];
@@ -108,10 +96,10 @@ struct KeyCapability {
     int key_code;
 };
 constexpr KeyCapability key_capabilities[] = {
-    {"kcuu1", KEY_UP},   {"kcud1", KEY_DOWN},     {"kcub1", KEY_LEFT}, {"kcuf1", KEY_RIGHT}, {"khome", KEY_HOME},
-    {"kend", KEY_END},   {"kpp", KEY_PPAGE},      {"knp", KEY_NPAGE},  {"kich1", KEY_IC},    {"kdch1", KEY_DC},
-    {"kent", KEY_ENTER}, {"kcbt", KEY_BTAB},      {"kbs", KEY_BACKSPACE}, {"ka1", KEY_A1},   {"ka3", KEY_A3},
-    {"kb2", KEY_B2},     {"kc1", KEY_C1},         {"kc3", KEY_C3},     {"kfnd", KEY_FIND},   {"kslt", KEY_SELECT},
+    {"kcuu1", KEY_UP},   {"kcud1", KEY_DOWN}, {"kcub1", KEY_LEFT},    {"kcuf1", KEY_RIGHT}, {"khome", KEY_HOME},
+    {"kend", KEY_END},   {"kpp", KEY_PPAGE},  {"knp", KEY_NPAGE},     {"kich1", KEY_IC},    {"kdch1", KEY_DC},
+    {"kent", KEY_ENTER}, {"kcbt", KEY_BTAB},  {"kbs", KEY_BACKSPACE}, {"ka1", KEY_A1},      {"ka3", KEY_A3},
+    {"kb2", KEY_B2},     {"kc1", KEY_C1},     {"kc3", KEY_C3},        {"kfnd", KEY_FIND},   {"kslt", KEY_SELECT},
     {"kbeg", KEY_BEG},
 };
 
@@ -129,7 +117,8 @@ void add_terminal_sequences(KeyDecoder& decoder) {
         std::snprintf(name, sizeof name, "kf%d", n);
         add_capability(decoder, name, KEY_F(n));
     }
-    for (int i = 0; i < extra_sequence_count; ++i) decoder.add_sequence(extra_sequences[i].bytes, extra_sequences[i].key_code);
+    for (int i = 0; i < extra_sequence_count; ++i)
+        decoder.add_sequence(extra_sequences[i].bytes, extra_sequences[i].key_code);
 }
 
 KeyDecoder::KeyDecoder(int escape_delay_ms, const char32_t* byte_characters)
@@ -300,8 +289,8 @@ void KeyDecoder::take_character(uint8_t byte) {
         if ((byte & 0xC0) == 0x80) {
             partial_ = partial_ << 6 | (byte & 0x3Fu);
             if (--partial_needed_ > 0) return;
-            const bool valid = partial_ >= partial_minimum_ && partial_ <= 0x10FFFF &&
-                               (partial_ < 0xD800 || partial_ > 0xDFFF);
+            const bool valid =
+                partial_ >= partial_minimum_ && partial_ <= 0x10FFFF && (partial_ < 0xD800 || partial_ > 0xDFFF);
             if (valid) {
                 push_input(TermInput{false, partial_});
             } else {
@@ -321,8 +310,8 @@ void KeyDecoder::take_character(uint8_t byte) {
         uint32_t minimum;
     };
     // C0, C1 and F5..FF never begin a character; continuation bytes cannot.
-    static constexpr Lead leads[] = {{0xC2, 0xDF, 0x1F, 1, 0x80}, {0xE0, 0xEF, 0x0F, 2, 0x800},
-                                     {0xF0, 0xF4, 0x07, 3, 0x10000}};
+    static constexpr Lead leads[] = {
+        {0xC2, 0xDF, 0x1F, 1, 0x80}, {0xE0, 0xEF, 0x0F, 2, 0x800}, {0xF0, 0xF4, 0x07, 3, 0x10000}};
     for (const Lead& lead : leads) {
         if (byte < lead.first || byte > lead.last) continue;
         partial_ = byte & lead.mask;

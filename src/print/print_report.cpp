@@ -119,8 +119,8 @@ void build_row(const Program& program, int row, uint8_t* line) {
         const PrintValue& value = value_table.values[v];
         for (int i = 0; i < value.slice.count; ++i) {
             if (value.row + i * value.row_step != row) continue;
-            const uint8_t* digits = value.source == Source::record ? program.record.at(value.slice, i)
-                                                                   : program.totals.at(value.slice, i);
+            const uint8_t* digits =
+                value.source == Source::record ? program.record.at(value.slice, i) : program.totals.at(value.slice, i);
             write_value(line, value.column + i * value.column_step, value.form, digits, value.slice.length);
         }
     }
@@ -177,8 +177,8 @@ bool report_file_title(const Program& program, char* title, size_t size) {
     }
     int length = report_file_name_size;
     while (length > 0 && program.report_file_name[length - 1] == ' ') --length;
-    return length > 0 && os::native_from_cp437(reinterpret_cast<const uint8_t*>(program.report_file_name), length,
-                                               title, size);
+    return length > 0 &&
+           os::native_from_cp437(reinterpret_cast<const uint8_t*>(program.report_file_name), length, title, size);
 }
 
 }  // namespace
@@ -187,7 +187,8 @@ void read_report_name(Program& program) {
     enter_startup_directory(program);
     // Read-only is enough: the file is only read here and never created.
     os::File file;
-    if (!file.open_regular_read(report_name_file_name) || file.read(program.report_name, sizeof program.report_name) < 0)
+    if (!file.open_regular_read(report_name_file_name) ||
+        file.read(program.report_name, sizeof program.report_name) < 0)
         std::memset(program.report_name, ' ', title_name_width);
     file.close();
     return_to_working_directory(program);

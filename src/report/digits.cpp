@@ -56,8 +56,7 @@ void multiply_digits(const uint8_t* a, const uint8_t* b, uint8_t* dest) {
         std::memset(shifted, '0', sizeof shifted);
         std::memcpy(shifted + accumulator_digits - factor_digits - k, a, factor_digits);
         for (int v = digit_value(b[factor_digits - 1 - k]); v > 0; --v)
-            add_digits(accumulator, accumulator_digits, shifted, accumulator_digits, accumulator,
-                       accumulator_digits);
+            add_digits(accumulator, accumulator_digits, shifted, accumulator_digits, accumulator, accumulator_digits);
     }
     static constexpr uint8_t half[] = {'5', '0', '0', '0', '0', '0'};
     add_digits(accumulator, accumulator_digits, half, sizeof half, accumulator, accumulator_digits);
@@ -73,8 +72,7 @@ void parse_typed_number(const uint8_t* text, int text_length, uint8_t* field, in
     int point = 0;
     while (point < text_length && text[point] != '.') ++point;
     // Integer part right-aligned; more than nine characters keep the last nine.
-    for (int i = point - 1, slot = parsed_integer_digits - 1; i >= 0 && slot >= 0; --i, --slot)
-        parsed[slot] = text[i];
+    for (int i = point - 1, slot = parsed_integer_digits - 1; i >= 0 && slot >= 0; --i, --slot) parsed[slot] = text[i];
     // Fraction in order; a further point is dropped so that no '.' can reach
     // the field's digits.
     for (int i = point + 1, slot = 0; i < text_length && slot < parsed_fraction_digits; ++i)
@@ -85,8 +83,7 @@ void parse_typed_number(const uint8_t* text, int text_length, uint8_t* field, in
         int slot = parsed_integer_digits - integer_width + i;
         field[i] = slot >= 0 ? parsed[slot] : '0';
     }
-    for (int i = 0; i < decimals; ++i)
-        field[integer_width + i] = i < parsed_fraction_digits ? fraction[i] : '0';
+    for (int i = 0; i < decimals; ++i) field[integer_width + i] = i < parsed_fraction_digits ? fraction[i] : '0';
 }
 
 }  // namespace rovat

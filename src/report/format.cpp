@@ -44,14 +44,9 @@ void format_picture(uint8_t* picture, const uint8_t* digits) {
             case ',':
                 if (!started) *p = ' ';
                 break;
-            case '.':
-                started = true;
-                break;
-            case 'E':
-                *p = ' ';
-                return;
-            default:
-                break;
+            case '.': started = true; break;
+            case 'E': *p = ' '; return;
+            default: break;
         }
     }
 }

@@ -66,10 +66,10 @@ inline constexpr Slice notes{1407, 65, 4, 0};
 inline constexpr Slice day_of_month{1667, 2, 7, 0};
 
 // The fourteen expense lines in record order (line k of the totals).
-inline constexpr Slice expense_lines[14] = {hotel,    breakfast, lunch,     dinner,
-                                            air_rail_bus, cab_limo, rental_car, parking_tolls,
-                                            gasoline, telephone, business_conferences,
-                                            other_a,  other_b,   other_c};
+inline constexpr Slice expense_lines[14] = {
+    hotel,      breakfast,     lunch,    dinner,    air_rail_bus,         cab_limo,
+    rental_car, parking_tolls, gasoline, telephone, business_conferences, other_a,
+    other_b,    other_c};
 }  // namespace field
 
 static_assert(field::day_of_month.end() == report_record_size);

@@ -75,8 +75,7 @@ void add_page_lines(const ReportRecord& record, ReportTotals& totals, int first_
 }
 
 // Each day's amounts of the given lines, after its mileage amount when asked.
-void add_page_days(const ReportRecord& record, ReportTotals& totals, int first_line, int end_line,
-                   bool with_mileage) {
+void add_page_days(const ReportRecord& record, ReportTotals& totals, int first_line, int end_line, bool with_mileage) {
     for (int d = 0; d < day_count; ++d) {
         uint8_t* daily = totals.at(total::daily_totals, d);
         if (with_mileage) add_to_total(totals, daily, totals.at(total::mileage_amount, d), 6);

@@ -93,8 +93,7 @@ bool take_extended(EntryLine& line, uint8_t scan_code) {
             return false;
         case scan::right: line.right(); return false;
         default:
-            if (scan_code >= scan::f1 && scan_code <= scan::f10)
-                return line.end(Outcome::function, scan_code);
+            if (scan_code >= scan::f1 && scan_code <= scan::f10) return line.end(Outcome::function, scan_code);
             beep(line.screen);
             return false;
     }

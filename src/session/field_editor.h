@@ -14,8 +14,8 @@ struct Program;
 enum class PageCommand : uint8_t { none, previous, next, quit, new_report, opened_report };
 
 struct FieldResult {
-    bool go_to;            // false: continue
-    uint8_t position;      // the link, when go_to
+    bool go_to;  // false: continue
+    uint8_t position;  // the link, when go_to
     bool entered = false;  // ended as Enter ends it before the go-to (a click on another field)
     PageCommand command = PageCommand::none;  // after continue: none goes on to the next position
 };

@@ -3,9 +3,9 @@
 // and the other commands are skipped by their own lengths.
 #include <algorithm>
 
-#include "vprint/printer_glyphs.h"
 #include "vprint/interpreters.h"
 #include "vprint/page_builder.h"
+#include "vprint/printer_glyphs.h"
 
 namespace rovat::vprint {
 
@@ -21,21 +21,71 @@ constexpr int max_tabs = 32;
 // (-1: not one of them).
 int fixed_parameters(uint8_t c) {
     switch (c) {
-        case '#': case '0': case '1': case '2': case '4': case '5': case '6': case '7': case '8': case '9':
-        case '<': case '=': case '>': case '@': case 'E': case 'F': case 'G': case 'H': case 'M': case 'O':
-        case 'P': case 'T': case 'g': case 0x0E: case 0x0F:
-            return 0;
-        case ' ': case '!': case '%': case '+': case '-': case '/': case '3': case 'A': case 'I': case 'J':
-        case 'N': case 'Q': case 'R': case 'S': case 'U': case 'W': case 'a': case 'h': case 'i': case 'j':
-        case 'k': case 'l': case 'm': case 'p': case 'q': case 'r': case 's': case 't': case 'w': case 'x':
-        case 0x19:
-            return 1;
-        case '$': case '\\': case '?': case 'c': case 'e': case 'f':
-            return 2;
-        case ':': case 'X':
-            return 3;
-        default:
-            return -1;
+        case '#':
+        case '0':
+        case '1':
+        case '2':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+        case '<':
+        case '=':
+        case '>':
+        case '@':
+        case 'E':
+        case 'F':
+        case 'G':
+        case 'H':
+        case 'M':
+        case 'O':
+        case 'P':
+        case 'T':
+        case 'g':
+        case 0x0E:
+        case 0x0F: return 0;
+        case ' ':
+        case '!':
+        case '%':
+        case '+':
+        case '-':
+        case '/':
+        case '3':
+        case 'A':
+        case 'I':
+        case 'J':
+        case 'N':
+        case 'Q':
+        case 'R':
+        case 'S':
+        case 'U':
+        case 'W':
+        case 'a':
+        case 'h':
+        case 'i':
+        case 'j':
+        case 'k':
+        case 'l':
+        case 'm':
+        case 'p':
+        case 'q':
+        case 'r':
+        case 's':
+        case 't':
+        case 'w':
+        case 'x':
+        case 0x19: return 1;
+        case '$':
+        case '\\':
+        case '?':
+        case 'c':
+        case 'e':
+        case 'f': return 2;
+        case ':':
+        case 'X': return 3;
+        default: return -1;
     }
 }
 
@@ -45,10 +95,9 @@ void graphics_mode(uint8_t m, float& dpi, int& bytes_per_column) {
         uint8_t mode;
         float dpi;
         int bytes;
-    } modes[] = {{0, 60, 1},   {1, 120, 1},  {2, 120, 1},  {3, 240, 1},  {4, 80, 1},   {5, 72, 1},
-                 {6, 90, 1},   {7, 144, 1},  {32, 60, 3},  {33, 120, 3}, {38, 90, 3},  {39, 180, 3},
-                 {40, 360, 3}, {64, 60, 6},  {65, 120, 6}, {70, 90, 6},  {71, 180, 6}, {72, 360, 6},
-                 {73, 360, 6}};
+    } modes[] = {{0, 60, 1},   {1, 120, 1}, {2, 120, 1},  {3, 240, 1},  {4, 80, 1},   {5, 72, 1},   {6, 90, 1},
+                 {7, 144, 1},  {32, 60, 3}, {33, 120, 3}, {38, 90, 3},  {39, 180, 3}, {40, 360, 3}, {64, 60, 6},
+                 {65, 120, 6}, {70, 90, 6}, {71, 180, 6}, {72, 360, 6}, {73, 360, 6}};
     for (const auto& entry : modes) {
         if (entry.mode == m) {
             dpi = entry.dpi;
@@ -153,7 +202,8 @@ private:
         switch (b) {
             case 0x08: x_ = std::max(left_margin_, x_ - pitch()); return;
             case 0x09: horizontal_tab(); return;
-            case 0x0A: case 0x0B: line_feed(spacing_); return;
+            case 0x0A:
+            case 0x0B: line_feed(spacing_); return;
             case 0x0C:
                 next_sheet();
                 x_ = left_margin_;
@@ -214,7 +264,10 @@ private:
                 const unsigned columns = word(1);
                 return graphics(avail, 5, columns, static_cast<size_t>(per_column), dpi);
             }
-            case 'K': case 'L': case 'Y': case 'Z': {
+            case 'K':
+            case 'L':
+            case 'Y':
+            case 'Z': {
                 if (avail < 4) return 0;
                 const float dpi = c == 'K' ? 60.f : c == 'Z' ? 240.f : 120.f;
                 return graphics(avail, 4, word(0), 1, dpi);
@@ -233,8 +286,7 @@ private:
             }
             case '&': return user_characters(p, avail);
             case '.': return raster(p, avail);
-            default:
-                return 2;  // unknown: the letter alone
+            default: return 2;  // unknown: the letter alone
         }
     }
 
@@ -245,8 +297,10 @@ private:
             case '@': reset(); break;
             case 0x0F: condensed_ = true; break;
             case 0x0E: one_line_double_ = true; break;
-            case 'E': case 'G': bold_ = true; break;
-            case 'F': case 'H': bold_ = false; break;
+            case 'E':
+            case 'G': bold_ = true; break;
+            case 'F':
+            case 'H': bold_ = false; break;
             case '4': italic_ = true; break;
             case '5': italic_ = false; break;
             case 'M': base_cpi_ = 12; break;

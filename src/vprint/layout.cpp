@@ -9,7 +9,8 @@ Language detect_language(const uint8_t* bytes, size_t count) {
         const uint8_t c = bytes[i + 1];
         if (c == 'E' || c == '&' || c == '(' || c == ')' || c == '%') return Language::pcl;
         // ESC * is a graphics density for the dot-matrix printer, a group letter for the laser.
-        if (c == '*') return (i + 2 < count && bytes[i + 2] >= 'a' && bytes[i + 2] <= 'z') ? Language::pcl : Language::escp;
+        if (c == '*')
+            return (i + 2 < count && bytes[i + 2] >= 'a' && bytes[i + 2] <= 'z') ? Language::pcl : Language::escp;
         return Language::escp;
     }
     return Language::escp;

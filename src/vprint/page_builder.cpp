@@ -71,8 +71,8 @@ void PageBuilder::put(uint8_t byte, char32_t code, const PrintCell& cell, uint16
     }
     BlockPart part;
     if (block_part(byte, part)) {
-        page_.fills.push_back({cell.x + part.x * cell.pitch, cell.top + part.y * cell.line_height,
-                               part.w * cell.pitch, part.h * cell.line_height, part.ink});
+        page_.fills.push_back({cell.x + part.x * cell.pitch, cell.top + part.y * cell.line_height, part.w * cell.pitch,
+                               part.h * cell.line_height, part.ink});
         return;
     }
     if (code == 0 || code == U' ' || code == 0xA0) return;
@@ -101,7 +101,8 @@ void PageBuilder::put_rules(uint8_t byte, const PrintCell& cell) {
         const int lines = w[a] == 2 ? 2 : 1;
         for (int k = 0; k < lines; ++k) {
             const float across = lines == 2 ? offsets[k] : 0.f;
-            const bool on_side = lines == 2 ? (k == 0 ? side_neg != 0 : side_pos != 0) : (side_neg != 0 && side_pos != 0);
+            const bool on_side =
+                lines == 2 ? (k == 0 ? side_neg != 0 : side_pos != 0) : (side_neg != 0 && side_pos != 0);
             const float end = sign * reach(w, arm, on_side, d);
             float a0 = std::min(edge, end), a1 = std::max(edge, end);
             if (a1 - a0 <= 0) continue;

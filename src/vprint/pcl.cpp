@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vprint/printer_glyphs.h"
 #include "vprint/interpreters.h"
 #include "vprint/page_builder.h"
+#include "vprint/printer_glyphs.h"
 
 namespace rovat::vprint {
 
@@ -116,9 +116,9 @@ private:
             x_ = left_margin_;
             line_feed();
         }
-        const char32_t code = set_ == CharacterSet::pc8 ? cp437_to_unicode(b)
+        const char32_t code = set_ == CharacterSet::pc8      ? cp437_to_unicode(b)
                               : set_ == CharacterSet::latin1 ? latin1_to_unicode(b)
-                              : (b < 0x80 ? cp437_to_unicode(b) : 0);
+                                                             : (b < 0x80 ? cp437_to_unicode(b) : 0);
         const uint16_t font = builder_.font_index({hmi_, height_, bold_, italic_});
         // Box characters are ruled only where the set has them.
         const uint8_t shown = set_ == CharacterSet::pc8 ? b : static_cast<uint8_t>(b < 0x80 ? b : 0);
@@ -270,14 +270,22 @@ private:
         }
         if (vector_graphics_) return;
         const float n = v.number;
-        if (c == '&' && group == 'l') page_control(letter, n);
-        else if (c == '&' && group == 'a') cursor_move(letter, v);
-        else if (c == '*' && group == 'p') dot_move(letter, v);
-        else if (c == '&' && group == 'u' && letter == 'D' && n > 0) units_per_inch_ = n;
-        else if (c == '&' && group == 'k') horizontal_spacing(letter, n);
-        else if (c == '&' && group == 's' && letter == 'C') wrap_ = n == 0;
-        else if (c == '(' && group == 0) symbol_set(letter, n);
-        else if (c == '(' && group == 's') font(letter, n);
+        if (c == '&' && group == 'l')
+            page_control(letter, n);
+        else if (c == '&' && group == 'a')
+            cursor_move(letter, v);
+        else if (c == '*' && group == 'p')
+            dot_move(letter, v);
+        else if (c == '&' && group == 'u' && letter == 'D' && n > 0)
+            units_per_inch_ = n;
+        else if (c == '&' && group == 'k')
+            horizontal_spacing(letter, n);
+        else if (c == '&' && group == 's' && letter == 'C')
+            wrap_ = n == 0;
+        else if (c == '(' && group == 0)
+            symbol_set(letter, n);
+        else if (c == '(' && group == 's')
+            font(letter, n);
     }
 
     // ESC % : vector graphics in and out, and the universal exit.
@@ -296,15 +304,23 @@ private:
         switch (letter) {
             case 'A': change_sheet(static_cast<int>(n), landscape_); break;
             case 'O': change_sheet(sheet_code_, static_cast<int>(n) % 2 == 1); break;
-            case 'C': if (n >= 0) vmi_ = n * 1.5f; break;
-            case 'D': if (n > 0) vmi_ = 72 / n; break;
+            case 'C':
+                if (n >= 0) vmi_ = n * 1.5f;
+                break;
+            case 'D':
+                if (n > 0) vmi_ = 72 / n;
+                break;
             case 'E':
                 top_margin_ = std::clamp(n * vmi_, 0.f, builder_.sheet_height());
                 text_length_ = std::max(0.f, builder_.sheet_height() - top_margin_ - bottom_margin);
                 break;
-            case 'F': if (n > 0) text_length_ = n * vmi_; break;
+            case 'F':
+                if (n > 0) text_length_ = n * vmi_;
+                break;
             case 'L': perforation_skip_ = n != 0; break;
-            case 'H': if (n == 0) next_page(); break;
+            case 'H':
+                if (n == 0) next_page();
+                break;
             default: break;
         }
     }
@@ -317,8 +333,12 @@ private:
             case 'H': x_ = std::max(0.f, moved(x_, v, 0.1f)); break;
             case 'R': y_ = std::max(0.f, v.signed_ ? y_ + n * vmi_ : top_margin_ + n * vmi_); break;
             case 'V': y_ = std::max(0.f, baseline_move(v, 0.1f)); break;
-            case 'L': if (n * hmi_ < right_margin_) left_margin_ = std::max(0.f, n * hmi_); break;
-            case 'M': if ((n + 1) * hmi_ > left_margin_) right_margin_ = std::min(logical_width_, (n + 1) * hmi_); break;
+            case 'L':
+                if (n * hmi_ < right_margin_) left_margin_ = std::max(0.f, n * hmi_);
+                break;
+            case 'M':
+                if ((n + 1) * hmi_ > left_margin_) right_margin_ = std::min(logical_width_, (n + 1) * hmi_);
+                break;
             default: break;
         }
     }
@@ -339,16 +359,23 @@ private:
 
     // ESC ( : the symbol set.
     void symbol_set(uint8_t letter, float n) {
-        if (letter == 'U' && (n == 0)) set_ = CharacterSet::ascii;
-        else if ((letter == 'N' && n == 0) || (letter == 'U' && n == 19)) set_ = CharacterSet::latin1;
-        else if (letter == 'U' || letter == 'N') set_ = CharacterSet::pc8;
+        if (letter == 'U' && (n == 0))
+            set_ = CharacterSet::ascii;
+        else if ((letter == 'N' && n == 0) || (letter == 'U' && n == 19))
+            set_ = CharacterSet::latin1;
+        else if (letter == 'U' || letter == 'N')
+            set_ = CharacterSet::pc8;
     }
 
     // ESC ( s : pitch, height, style and weight.
     void font(uint8_t letter, float n) {
         switch (letter) {
-            case 'H': if (n > 0) set_pitch(n); break;
-            case 'V': if (n > 0) height_ = std::min(n, 999.75f); break;
+            case 'H':
+                if (n > 0) set_pitch(n);
+                break;
+            case 'V':
+                if (n > 0) height_ = std::min(n, 999.75f);
+                break;
             case 'S': italic_ = (static_cast<int>(n) & 3) != 0; break;
             case 'B': bold_ = n > 0; break;
             default: break;  // spacing and typeface: every face is the monospaced one

@@ -7,7 +7,9 @@ namespace rovat::vprint {
 // The character a printable byte shows (0x20-0xFF; 0x7F shows nothing: 0).
 char32_t cp437_to_unicode(uint8_t byte);
 // ISO 8859-1, for laser-printer streams that select a Latin-1 symbol set.
-inline char32_t latin1_to_unicode(uint8_t byte) { return (byte >= 0x20 && byte != 0x7F && (byte < 0x80 || byte >= 0xA0)) ? byte : 0; }
+inline char32_t latin1_to_unicode(uint8_t byte) {
+    return (byte >= 0x20 && byte != 0x7F && (byte < 0x80 || byte >= 0xA0)) ? byte : 0;
+}
 
 // The arms of a box-drawing character: 0 none, 1 single line, 2 double.
 struct BoxArms {

@@ -23,8 +23,8 @@ namespace {
 
 using vprint::Document;
 using vprint::Font;
-using vprint::PrintedChar;
 using vprint::Page;
+using vprint::PrintedChar;
 
 // Owners of cairo's handles: each is released when its owner goes.
 template <class T, void (*release)(T*)>
@@ -87,8 +87,8 @@ void show_run(cairo_t* cr, const Document& document, const PrintedChar* first, c
             glyphs[k].y = first[k].y;
         }
     }
-    cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs, glyph_count, clusters,
-                           cluster_count, flags);
+    cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs, glyph_count, clusters, cluster_count,
+                           flags);
 }
 
 void draw_page(cairo_t* cr, const Document& document, const Page& page) {
@@ -232,8 +232,7 @@ bool render(const uint8_t* bytes, size_t count, RenderFormat format, Sink& sink,
         return false;
     }
     std::string reason;
-    const bool ok =
-        format == RenderFormat::pdf ? write_pdf(document, sink, reason) : write_png(document, sink, reason);
+    const bool ok = format == RenderFormat::pdf ? write_pdf(document, sink, reason) : write_png(document, sink, reason);
     // Nothing of cairo's or fontconfig's font caches outlives a print: a
     // print is rare, and the process stays as clean as before it.
     cairo_debug_reset_static_data();

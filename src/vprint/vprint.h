@@ -15,8 +15,8 @@ namespace rovat {
 // cannot be written or its format is unknown. The format is told by the
 // name's ending unless given; further PNG sheets go to NAME-N.png (NAME-N
 // for a name without the ending).
-bool render_print_stream(const uint8_t* bytes, size_t count, const char* output_path, char* error,
-                         size_t error_size, RenderFormat format = RenderFormat::none);
+bool render_print_stream(const uint8_t* bytes, size_t count, const char* output_path, char* error, size_t error_size,
+                         RenderFormat format = RenderFormat::none);
 // The same, in the given format, to an open descriptor such as standard
 // output. A PNG stream holds one image, so a printout of several sheets is
 // refused before anything is written.

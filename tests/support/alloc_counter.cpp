@@ -36,9 +36,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     }
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return counted_aligned_allocation(size, alignment);
-}
+void* operator new(std::size_t size, std::align_val_t alignment) { return counted_aligned_allocation(size, alignment); }
 void* operator new[](std::size_t size, std::align_val_t alignment) {
     return counted_aligned_allocation(size, alignment);
 }

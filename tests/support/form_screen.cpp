@@ -73,7 +73,8 @@ void expect_golden(const VideoBuffer& video, const std::string& name) {
         ++at;
     }
     ADD_FAILURE() << name << " differs from picture line " << line << " (0-24 characters, 26-50 attributes);"
-                  << " the screen is:\n" << actual;
+                  << " the screen is:\n"
+                  << actual;
 }
 
 void script(HeadlessPlatform& p, const std::string& keys) {
@@ -86,20 +87,31 @@ void script(HeadlessPlatform& p, const std::string& keys) {
         if (close == std::string::npos) throw std::invalid_argument("unclosed key in " + keys);
         const std::string name = keys.substr(i + 1, close - i - 1);
         i = close;
-        if (name == "E") p.enter();
-        else if (name == "ESC") p.escape();
-        else if (name == "BS") p.key(8, scan::backspace);
-        else if (name == "B") p.extended(scan::tab);
-        else if (name == "U") p.extended(scan::up);
-        else if (name == "D") p.extended(scan::down);
-        else if (name == "L") p.extended(scan::left);
-        else if (name == "R") p.extended(scan::right);
-        else if (name == "X") p.extended(scan::unused);
-        else if (name[0] == 'F') p.extended(static_cast<uint8_t>(scan::f1 + std::stoi(name.substr(1)) - 1));
+        if (name == "E")
+            p.enter();
+        else if (name == "ESC")
+            p.escape();
+        else if (name == "BS")
+            p.key(8, scan::backspace);
+        else if (name == "B")
+            p.extended(scan::tab);
+        else if (name == "U")
+            p.extended(scan::up);
+        else if (name == "D")
+            p.extended(scan::down);
+        else if (name == "L")
+            p.extended(scan::left);
+        else if (name == "R")
+            p.extended(scan::right);
+        else if (name == "X")
+            p.extended(scan::unused);
+        else if (name[0] == 'F')
+            p.extended(static_cast<uint8_t>(scan::f1 + std::stoi(name.substr(1)) - 1));
         else if (name[0] == 'T') {
             const int count = name.size() > 1 ? std::stoi(name.substr(1)) : 1;
             for (int k = 0; k < count; ++k) p.tab();
-        } else throw std::invalid_argument("unknown key {" + name + "}");
+        } else
+            throw std::invalid_argument("unknown key {" + name + "}");
     }
 }
 
@@ -110,8 +122,10 @@ void fill_report(ReportRecord& record) {
     put(field::week_ending_date, 0, "061292");
     put(field::trip_purpose, 0, "Customer visits and the spring trade fair");
     put(field::mileage_rate, 0, "255");
-    static const char* const from[7] = {"Home    ", "Boston  ", "Albany  ", "Utica   ", "Buffalo ", "Erie    ", "Toledo  "};
-    static const char* const to[7] = {"Boston  ", "Albany  ", "Utica   ", "Buffalo ", "Erie    ", "Toledo  ", "Home    "};
+    static const char* const from[7] = {"Home    ", "Boston  ", "Albany  ", "Utica   ",
+                                        "Buffalo ", "Erie    ", "Toledo  "};
+    static const char* const to[7] = {"Boston  ", "Albany  ", "Utica   ", "Buffalo ",
+                                      "Erie    ", "Toledo  ", "Home    "};
     static const char* const days[7] = {"07", "08", "09", "10", "11", "12", "13"};
     // Monday's miles are a ten's-complement negative: signed only in window 'l'.
     static const char* const miles[7] = {"00120", "99950", "00300", "00045", "12345", "00007", "00610"};
@@ -143,7 +157,8 @@ void fill_report(ReportRecord& record) {
     }
     for (int j = 0; j < 4; ++j) {
         char note[66];
-        std::snprintf(note, sizeof note, "Note line %d: %-52s", j, "taxi receipts are attached; the fair badge was free.");
+        std::snprintf(note, sizeof note, "Note line %d: %-52s", j,
+                      "taxi receipts are attached; the fair badge was free.");
         put(field::notes, j, note);
     }
 }

@@ -28,7 +28,9 @@ public:
     // The screen and cursor before key: for screen_shows and message_shown.
     const Frame& frame(size_t key) const { return screens_.at(key); }
     std::string text(size_t key, int r, int c, int count) const { return cells_text(frame(key).video, r, c, count); }
-    uint8_t attribute(size_t key, int r, int c) const { return frame(key).video.cells[r * screen_columns + c].attribute; }
+    uint8_t attribute(size_t key, int r, int c) const {
+        return frame(key).video.cells[r * screen_columns + c].attribute;
+    }
     bool attributes_are(size_t key, int r, int c, int count, uint8_t attribute) const {
         return cells_have(frame(key).video, r, c, count, attribute);
     }

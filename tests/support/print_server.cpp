@@ -185,24 +185,32 @@ PrintServer::PrintServer() {
         user = me->pw_name;
         user_group = system_group = mine->gr_name;
     }
-    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log"})
-        ::mkdir((root + "/" + sub).c_str(), 0755);
+    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log"}) ::mkdir((root + "/" + sub).c_str(), 0755);
     socket_ = root + "/cups.sock";
     write_file(root + "/cupsd.conf",
                "LogLevel debug\n"
-               "Listen " + socket_ + "\n"
-               "Browsing No\n"
-               "BrowseLocalProtocols none\n"
-               "DefaultAuthType None\n"
-               "WebInterface No\n"
-               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    write_file(root + "/cups-files.conf",
-               "User " + user + "\nGroup " + user_group + "\nSystemGroup " + system_group + "\n"
-               "ServerRoot " + root + "\nRequestRoot " + root + "/spool\nTempDir " + root + "/spool/tmp\n"
-               "CacheDir " + root + "/cache\nStateDir " + root + "/state\nPrintcap " + root + "/printcap\n"
-               "ErrorLog " + root + "/log/error_log\nAccessLog " + root + "/log/access_log\n"
-               "PageLog " + root + "/log/page_log\n");
+               "Listen " +
+                   socket_ +
+                   "\n"
+                   "Browsing No\n"
+                   "BrowseLocalProtocols none\n"
+                   "DefaultAuthType None\n"
+                   "WebInterface No\n"
+                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    write_file(root + "/cups-files.conf", "User " + user + "\nGroup " + user_group + "\nSystemGroup " + system_group +
+                                              "\n"
+                                              "ServerRoot " +
+                                              root + "\nRequestRoot " + root + "/spool\nTempDir " + root +
+                                              "/spool/tmp\n"
+                                              "CacheDir " +
+                                              root + "/cache\nStateDir " + root + "/state\nPrintcap " + root +
+                                              "/printcap\n"
+                                              "ErrorLog " +
+                                              root + "/log/error_log\nAccessLog " + root +
+                                              "/log/access_log\n"
+                                              "PageLog " +
+                                              root + "/log/page_log\n");
     pid_ = spawn({cupsd, "-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf"}, root + "/cupsd.out");
     if (pid_ < 0) {
         failure_ = "cupsd could not be started";

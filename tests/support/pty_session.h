@@ -14,9 +14,9 @@ namespace rovat::test {
 class PtySession {
 public:
     struct Options {
-        std::string directory;                       // the start-up directory
-        std::vector<std::string> environment;        // NAME=value, besides TERM, LC_ALL, ESCDELAY, HOME
-        std::function<void()> in_child;              // runs in the child just before exec
+        std::string directory;  // the start-up directory
+        std::vector<std::string> environment;  // NAME=value, besides TERM, LC_ALL, ESCDELAY, HOME
+        std::function<void()> in_child;  // runs in the child just before exec
         std::vector<std::string> arguments;
     };
     explicit PtySession(const Options& options);

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -33,8 +33,7 @@ std::string shell_quote(const std::string& word) {
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -132,8 +131,8 @@ TermScreen parse_capture(const std::string& capture, int columns, int lines) {
             std::vector<int> params;
             int value = 0;
             bool any = false;
-            while (j < capture.size() && (std::isdigit(static_cast<unsigned char>(capture[j])) || capture[j] == ';' ||
-                                          capture[j] == ':')) {
+            while (j < capture.size() &&
+                   (std::isdigit(static_cast<unsigned char>(capture[j])) || capture[j] == ';' || capture[j] == ':')) {
                 if (capture[j] == ';' || capture[j] == ':') {
                     params.push_back(any ? value : 0);
                     value = 0;
@@ -246,11 +245,34 @@ bool Tmux::start(const std::vector<std::string>& argv, const std::string& direct
     for (const std::string& a : argv) command += " " + shell_quote(a);
     if (!options.shell_suffix.empty()) command += " " + options.shell_suffix;
     // Options first, so the pane is born at its full size and survives its program.
-    std::vector<std::string> args = {"start-server", ";", "set-option", "-g", "status", "off", ";",
-                                     "set-option", "-g", "remain-on-exit", "on", ";",
-                                     "set-option", "-g", "remain-on-exit-format", "", ";",
-                                     "new-session", "-d", "-s", "rovat", "-x", std::to_string(columns_),
-                                     "-y", std::to_string(lines_), "-c", directory, command};
+    std::vector<std::string> args = {"start-server",
+                                     ";",
+                                     "set-option",
+                                     "-g",
+                                     "status",
+                                     "off",
+                                     ";",
+                                     "set-option",
+                                     "-g",
+                                     "remain-on-exit",
+                                     "on",
+                                     ";",
+                                     "set-option",
+                                     "-g",
+                                     "remain-on-exit-format",
+                                     "",
+                                     ";",
+                                     "new-session",
+                                     "-d",
+                                     "-s",
+                                     "rovat",
+                                     "-x",
+                                     std::to_string(columns_),
+                                     "-y",
+                                     std::to_string(lines_),
+                                     "-c",
+                                     directory,
+                                     command};
     std::vector<std::string> argv_full = {"tmux", "-L", socket_, "-f", "/dev/null"};
     argv_full.insert(argv_full.end(), args.begin(), args.end());
     started_ = true;
@@ -298,9 +320,10 @@ std::string Tmux::capture() { return run({"capture-pane", "-p", "-e", "-t", "rov
 TermScreen Tmux::screen() { return parse_capture(capture(), columns_, lines_); }
 
 PaneState Tmux::state() {
-    const std::string text = run({"display-message", "-p", "-t", "rovat",
-                                  "#{cursor_x},#{cursor_y},#{pane_dead},#{pane_dead_status},#{alternate_on},#{pane_dead_signal},"
-                                  "#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag},#{mouse_sgr_flag}"});
+    static constexpr const char* format =
+        "#{cursor_x},#{cursor_y},#{pane_dead},#{pane_dead_status},#{alternate_on},#{pane_dead_signal},"
+        "#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag},#{mouse_sgr_flag}";
+    const std::string text = run({"display-message", "-p", "-t", "rovat", format});
     PaneState s;
     std::istringstream in(text);
     std::string field[8];
@@ -318,8 +341,7 @@ PaneState Tmux::state() {
     return s;
 }
 
-testing::AssertionResult Tmux::wait_for(const std::function<bool(const TermScreen&)>& condition,
-                                        int timeout_ms) {
+testing::AssertionResult Tmux::wait_for(const std::function<bool(const TermScreen&)>& condition, int timeout_ms) {
     const int64_t deadline = now_ms() + timeout_ms;
     std::string last;
     while (now_ms() < deadline) {
@@ -337,8 +359,7 @@ testing::AssertionResult Tmux::wait_for(const std::function<bool(const TermScree
 }
 
 testing::AssertionResult Tmux::wait_for_text(const std::string& text, int timeout_ms) {
-    testing::AssertionResult result =
-        wait_for([&](const TermScreen& s) { return s.contains(text); }, timeout_ms);
+    testing::AssertionResult result = wait_for([&](const TermScreen& s) { return s.contains(text); }, timeout_ms);
     if (!result) return testing::AssertionFailure() << "waiting for \"" << text << "\": " << result.message();
     return result;
 }

@@ -56,7 +56,7 @@ struct PaneState {
     int status = -1;  // exit status (128 + signal when killed) once known
     bool alternate_screen = false;
     bool mouse_reporting = false;  // the pane reports mouse buttons (any mode)
-    bool mouse_sgr = false;        // in the SGR format
+    bool mouse_sgr = false;  // in the SGR format
 };
 
 class Tmux {
@@ -67,7 +67,7 @@ public:
         std::string term = "xterm-256color";
         int escape_delay_ms = 50;
         std::vector<std::string> environment;  // extra NAME=value for the program
-        std::string shell_suffix;              // appended to the command line, e.g. "< /dev/null"
+        std::string shell_suffix;  // appended to the command line, e.g. "< /dev/null"
     };
 
     static bool available();
@@ -83,8 +83,8 @@ public:
     }
 
     void send(const std::vector<std::string>& keys);  // tmux key names: "Right", "Escape", "F1", "q"
-    void send_text(const std::string& text);           // literal characters
-    void send_bytes(const std::string& bytes);         // raw bytes, as a terminal sends a mouse report
+    void send_text(const std::string& text);  // literal characters
+    void send_bytes(const std::string& bytes);  // raw bytes, as a terminal sends a mouse report
     void resize(int columns, int lines);
     // Signals the program (the pane's process, which exec'd it).
     void signal(int signal_number);
@@ -94,8 +94,7 @@ public:
     TermScreen screen();
     PaneState state();
 
-    testing::AssertionResult wait_for(const std::function<bool(const TermScreen&)>& condition,
-                                      int timeout_ms = 5000);
+    testing::AssertionResult wait_for(const std::function<bool(const TermScreen&)>& condition, int timeout_ms = 5000);
     testing::AssertionResult wait_for_text(const std::string& text, int timeout_ms = 5000);
     // The exit status, or -1 after the timeout (with the screen printed).
     int wait_for_exit(int timeout_ms = 5000);
