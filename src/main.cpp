@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/program.h"
 #include "cli/batch_print.h"
@@ -103,6 +104,85 @@ int open_with_report(const char* name, bool mouse) {
     return rovat::run_application(*platform, &opened);
 }
 
+enum class Mode { open, print, export_csv, export_json };
+
+// What the command line asks for: the mode, the printer for --print, the
+// mouse, and the report files after the options.
+struct Arguments {
+    Mode mode = Mode::open;
+    rovat::cli::PrinterChoice printer = rovat::cli::PrinterChoice::from_config;
+    bool mouse = true;
+    const char* const* names = nullptr;
+    int files = 0;
+};
+
+// The options up to the first file name (or "--"); nothing once a bad one has
+// been named on standard error.
+std::optional<Arguments> parse_arguments(int argc, char** argv, bool mouse) {
+    Arguments parsed;
+    parsed.mouse = mouse;
+    bool mode_given = false;
+    int first_file = 1;
+    for (; first_file < argc; ++first_file) {
+        const char* a = argv[first_file];
+        if (std::strcmp(a, "--") == 0) {
+            ++first_file;
+            break;
+        }
+        if (a[0] != '-' || a[1] == '\0') break;
+        Mode chosen = parsed.mode;
+        if (std::strcmp(a, "--print") == 0) {
+            chosen = Mode::print;
+        } else if (std::strcmp(a, "--export=csv") == 0) {
+            chosen = Mode::export_csv;
+        } else if (std::strcmp(a, "--export=json") == 0) {
+            chosen = Mode::export_json;
+        } else if (std::strcmp(a, "--printer=epson") == 0) {
+            parsed.printer = rovat::cli::PrinterChoice::epson;
+            continue;
+        } else if (std::strcmp(a, "--printer=laserjet") == 0) {
+            parsed.printer = rovat::cli::PrinterChoice::laserjet;
+            continue;
+        } else if (std::strcmp(a, "--no-mouse") == 0) {
+            parsed.mouse = false;
+            continue;
+        } else {
+            usage_error("unknown argument", a);
+            return std::nullopt;
+        }
+        if (mode_given && chosen != parsed.mode) {
+            usage_error("only one of --print and --export, not", a);
+            return std::nullopt;
+        }
+        parsed.mode = chosen;
+        mode_given = true;
+    }
+    parsed.files = argc - first_file;
+    parsed.names = argv + first_file;
+    if (parsed.printer != rovat::cli::PrinterChoice::from_config && parsed.mode != Mode::print) {
+        usage_error("--printer goes with --print", nullptr);
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+int run(const Arguments& arguments) {
+    const int files = arguments.files;
+    const char* const* names = arguments.names;
+    switch (arguments.mode) {
+        case Mode::print:
+            if (files == 0) return usage_error("--print needs the report files to print", nullptr);
+            return rovat::cli::print_reports(arguments.printer, names, files);
+        case Mode::export_csv: return rovat::cli::export_reports(rovat::cli::ExportFormat::csv, names, files);
+        case Mode::export_json: return rovat::cli::export_reports(rovat::cli::ExportFormat::json, names, files);
+        case Mode::open: break;
+    }
+    if (files != 1)
+        return usage_error(files == 0 ? "no report file after --" : "one report file at a time, not",
+                           files > 1 ? names[1] : nullptr);
+    return open_with_report(names[0], arguments.mouse);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,61 +196,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     const char* mouse_setting = std::getenv("ROVAT_MOUSE");
-    bool mouse = mouse_setting == nullptr || std::strcmp(mouse_setting, "0") != 0;
+    const bool mouse = mouse_setting == nullptr || std::strcmp(mouse_setting, "0") != 0;
     if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "--no-mouse") == 0)) {
         std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open(mouse && argc == 1);
         if (!platform) return 2;
         return rovat::run_application(*platform);
     }
-
-    enum class Mode { open, print, export_csv, export_json } mode = Mode::open;
-    bool mode_given = false;
-    auto printer = rovat::cli::PrinterChoice::from_config;
-    int first_file = 1;
-    for (; first_file < argc; ++first_file) {
-        const char* a = argv[first_file];
-        if (std::strcmp(a, "--") == 0) {
-            ++first_file;
-            break;
-        }
-        if (a[0] != '-' || a[1] == '\0') break;
-        Mode chosen = mode;
-        if (std::strcmp(a, "--print") == 0) {
-            chosen = Mode::print;
-        } else if (std::strcmp(a, "--export=csv") == 0) {
-            chosen = Mode::export_csv;
-        } else if (std::strcmp(a, "--export=json") == 0) {
-            chosen = Mode::export_json;
-        } else if (std::strcmp(a, "--printer=epson") == 0) {
-            printer = rovat::cli::PrinterChoice::epson;
-            continue;
-        } else if (std::strcmp(a, "--printer=laserjet") == 0) {
-            printer = rovat::cli::PrinterChoice::laserjet;
-            continue;
-        } else if (std::strcmp(a, "--no-mouse") == 0) {
-            mouse = false;
-            continue;
-        } else {
-            return usage_error("unknown argument", a);
-        }
-        if (mode_given && chosen != mode) return usage_error("only one of --print and --export, not", a);
-        mode = chosen;
-        mode_given = true;
-    }
-    const int files = argc - first_file;
-    const char* const* names = argv + first_file;
-    if (printer != rovat::cli::PrinterChoice::from_config && mode != Mode::print)
-        return usage_error("--printer goes with --print", nullptr);
-    switch (mode) {
-        case Mode::print:
-            if (files == 0) return usage_error("--print needs the report files to print", nullptr);
-            return rovat::cli::print_reports(printer, names, files);
-        case Mode::export_csv: return rovat::cli::export_reports(rovat::cli::ExportFormat::csv, names, files);
-        case Mode::export_json: return rovat::cli::export_reports(rovat::cli::ExportFormat::json, names, files);
-        case Mode::open: break;
-    }
-    if (files != 1)
-        return usage_error(files == 0 ? "no report file after --" : "one report file at a time, not",
-                           files > 1 ? names[1] : nullptr);
-    return open_with_report(names[0], mouse);
+    const std::optional<Arguments> arguments = parse_arguments(argc, argv, mouse);
+    if (!arguments) return 2;
+    return run(*arguments);
 }

@@ -88,6 +88,68 @@ void show_window(Screen& screen, const FileList& list, int top) {
 
 void draw_list_box(Program& program) { draw_dialog_box(program.screen, 18, program.config.menu_attribute); }
 
+// A cell of the window: its row from the top of the window and its column.
+struct ListCell {
+    int row = 0, column = 0;
+    bool operator==(const ListCell&) const = default;
+};
+
+// The box and the report files of the current directory; false, after a
+// message, when there are none.
+bool list_report_files(Program& program, FileList& list) {
+    Screen& screen = program.screen;
+    draw_list_box(program);
+    list.entries = os::search_directory(is_report_file);
+    if (!list.entries.empty()) return true;
+    screen.put_text(no_report_files, 10, 23, static_cast<int>(std::strlen(no_report_files)));
+    beep(screen);
+    wait_dismissal(screen);
+    return false;
+}
+
+// The wheel is Up and Down; a click highlights a file, a double click on the
+// highlighted file opens it, as Enter. False for any other mouse action.
+bool mouse_step(const FileList& list, int top, const Action& action, ListCell highlighted, Key& key, ListCell& target) {
+    if (wheel_key(action, key)) return true;
+    if (!cell_at(list, top, action, target.row, target.column)) return false;
+    if (action.gesture == Gesture::double_click && target == highlighted) key = enter_key;
+    return true;
+}
+
+// The arrows move the target cell; Up and Down at the window's edge scroll
+// it instead, as far as there are names.
+void arrow_step(Screen& screen, const FileList& list, uint8_t scan_code, ListCell& target, int& top) {
+    switch (scan_code) {
+        case scan::up:
+            if (target.row > 0)
+                --target.row;
+            else if (top > 0)
+                show_window(screen, list, --top);
+            break;
+        case scan::down:
+            if (target.row < window_rows - 1)
+                ++target.row;
+            else if (top < max_top(list))
+                show_window(screen, list, ++top);
+            break;
+        case scan::left:
+            if (target.column > 0) --target.column;
+            break;
+        case scan::right:
+            if (target.column < 2) ++target.column;
+            break;
+        default: break;
+    }
+}
+
+// The highlight leaves the cell it was on; the loop draws it on the new one.
+void move_highlight(Program& program, ListCell& at, ListCell target) {
+    if (target == at) return;
+    program.screen.set_attributes(window_top_row + at.row, cell_columns[at.column], cell_width,
+                                  program.config.menu_attribute);
+    at = target;
+}
+
 }  // namespace
 
 bool is_report_file(const os::DirectoryEntry& entry) {
@@ -101,66 +163,26 @@ bool is_report_file(const os::DirectoryEntry& entry) {
 
 bool choose_report_file(Program& program, FileList& list, const char*& name) {
     Screen& screen = program.screen;
-    draw_list_box(program);
-    list.entries = os::search_directory(is_report_file);
-    if (list.entries.empty()) {
-        screen.put_text(no_report_files, 10, 23, static_cast<int>(std::strlen(no_report_files)));
-        beep(screen);
-        wait_dismissal(screen);
-        return false;
-    }
-    int top = 0, row = 0, column = 0;
+    if (!list_report_files(program, list)) return false;
+    int top = 0;
+    ListCell at;
     show_window(screen, list, top);
     for (;;) {
-        screen.highlight_cells(window_top_row + row, cell_columns[column], cell_width);
-        screen.set_cursor(window_top_row + row, cell_columns[column]);
+        screen.highlight_cells(window_top_row + at.row, cell_columns[at.column], cell_width);
+        screen.set_cursor(window_top_row + at.row, cell_columns[at.column]);
         const Action action = wait_action(screen);
         Key key = action.key;
-        int new_row = row, new_column = column;
-        if (!action.is_key) {
-            // The wheel is Up and Down; a click highlights a file, a double
-            // click on the highlighted file opens it.
-            if (wheel_key(action, key)) {
-            } else if (!cell_at(list, top, action, new_row, new_column)) {
-                continue;
-            } else if (action.gesture == Gesture::double_click && new_row == row && new_column == column) {
-                key = enter_key;
-            }
-        }
+        ListCell target = at;
+        if (!action.is_key && !mouse_step(list, top, action, at, key, target)) continue;
         if (key.character == key_char::enter) {
-            const os::DirectoryEntry* entry = entry_at(list, top, row, column);
+            const os::DirectoryEntry* entry = entry_at(list, top, at.row, at.column);
             name = entry != nullptr ? entry->name : "";
             return true;
         }
         if (key.character == key_char::escape) return false;
         if (key.character != key_char::extended) continue;
-        switch (key.scan) {
-            case scan::up:
-                if (row > 0)
-                    --new_row;
-                else if (top > 0)
-                    show_window(screen, list, --top);
-                break;
-            case scan::down:
-                if (row < window_rows - 1)
-                    ++new_row;
-                else if (top < max_top(list))
-                    show_window(screen, list, ++top);
-                break;
-            case scan::left:
-                if (column > 0) --new_column;
-                break;
-            case scan::right:
-                if (column < 2) ++new_column;
-                break;
-            default: break;
-        }
-        if (new_row != row || new_column != column) {
-            screen.set_attributes(window_top_row + row, cell_columns[column], cell_width,
-                                  program.config.menu_attribute);
-            row = new_row;
-            column = new_column;
-        }
+        arrow_step(screen, list, key.scan, target, top);
+        move_highlight(program, at, target);
     }
 }
 

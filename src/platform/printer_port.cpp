@@ -103,19 +103,12 @@ int wait_for_child(pid_t child, int finish_limit_ms) {
     return -1;
 }
 
-// Runs argv[0] (searched on PATH when search_path) with the stream on its
-// standard input; its output would land on the owned screen, so it goes to
-// /dev/null. Its exit status decides the outcome; one that takes in no
-// bytes for finish_limit_ms, or has not ended finish_limit_ms after its
-// input was closed, is a printer that is not ready.
-bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes, size_t count,
-                      int finish_limit_ms = printer_finish_limit_ms) {
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
-
+// Starts argv[0] (searched on PATH when search_path) reading input_fd, its
+// output on /dev/null; -1 when it cannot be started.
+pid_t spawn_reading(char* const argv[], bool search_path, int input_fd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     // The program starts with default signal handling and nothing blocked,
@@ -130,51 +123,67 @@ bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    // With room in the pipe for the whole stream the read end stays open here
-    // too: the writes cannot block, and what the program left unread can be
-    // counted once it has ended. A port that took part of a page did not print it.
-    const bool counted = ::fcntl(pipe_ends[1], F_SETPIPE_SZ, static_cast<int>(count)) >= static_cast<int>(count);
-
     pid_t child = -1;
     const int spawn_result = search_path ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv, environ)
                                          : ::posix_spawn(&child, argv[0], &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (!counted || spawn_result != 0) ::close(pipe_ends[0]);
-    if (spawn_result != 0) {
-        ::close(pipe_ends[1]);
-        return false;
-    }
+    return spawn_result == 0 ? child : -1;
+}
 
-    // A program that stops reading early must not take this one with it:
-    // SIGPIPE is ignored while writing and EPIPE ends the writing, as a failure.
-    IgnoringSigpipe quiet;
-    ::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK);  // a signal must not wait for a full pipe
+// Writes the stream into the pipe, without blocking: a program that takes in
+// no bytes for finish_limit_ms, or stops reading (EPIPE), is a failure.
+bool write_into_pipe(int pipe_fd, const uint8_t* bytes, size_t count, int finish_limit_ms) {
+    ::fcntl(pipe_fd, F_SETFL, O_NONBLOCK);  // a signal must not wait for a full pipe
     size_t done = 0;
-    bool write_failed = false;
     while (done < count) {
-        const ssize_t n = ::write(pipe_ends[1], bytes + done, count - done);
+        const ssize_t n = ::write(pipe_fd, bytes + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                if (wait_ready(pipe_ends[1], POLLOUT, finish_limit_ms)) continue;
-                write_failed = true;
-                break;
-            }
-            write_failed = true;  // EPIPE too: the program stopped reading
-            break;
+            if (errno == EAGAIN && wait_ready(pipe_fd, POLLOUT, finish_limit_ms)) continue;
+            return false;
         }
         done += static_cast<size_t>(n);
     }
-    ::close(pipe_ends[1]);
+    return true;
+}
 
-    const int status = wait_for_child(child, finish_limit_ms);
+// The bytes left in the pipe once its writer is closed and the reader has
+// ended (-1 when they cannot be told); the read end is closed.
+int take_unread(int read_fd) {
     int unread = 0;
-    if (counted) {
-        if (::ioctl(pipe_ends[0], FIONREAD, &unread) != 0) unread = -1;
-        ::close(pipe_ends[0]);
+    if (::ioctl(read_fd, FIONREAD, &unread) != 0) unread = -1;
+    ::close(read_fd);
+    return unread;
+}
+
+// Runs argv[0] (searched on PATH when search_path) with the stream on its
+// standard input; its output would land on the owned screen, so it goes to
+// /dev/null. Its exit status decides the outcome; one that takes in no
+// bytes for finish_limit_ms, or has not ended finish_limit_ms after its
+// input was closed, is a printer that is not ready.
+bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes, size_t count,
+                      int finish_limit_ms = printer_finish_limit_ms) {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
+    // With room in the pipe for the whole stream the read end stays open here
+    // too: the writes cannot block, and what the program left unread can be
+    // counted once it has ended. A port that took part of a page did not print it.
+    const bool counted = ::fcntl(pipe_ends[1], F_SETPIPE_SZ, static_cast<int>(count)) >= static_cast<int>(count);
+    const pid_t child = spawn_reading(argv, search_path, pipe_ends[0]);
+    if (!counted || child < 0) ::close(pipe_ends[0]);
+    if (child < 0) {
+        ::close(pipe_ends[1]);
+        return false;
     }
-    return !write_failed && unread == 0 && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // A program that stops reading early must not take this one with it:
+    // SIGPIPE is ignored while writing and EPIPE ends the writing, as a failure.
+    IgnoringSigpipe quiet;
+    const bool written = write_into_pipe(pipe_ends[1], bytes, count, finish_limit_ms);
+    ::close(pipe_ends[1]);
+    const int status = wait_for_child(child, finish_limit_ms);
+    const int unread = counted ? take_unread(pipe_ends[0]) : 0;
+    return written && unread == 0 && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool write_to_command(const char* command, const uint8_t* bytes, size_t count, int finish_limit_ms) {

@@ -49,14 +49,15 @@ void fail(const char* first, const char* second = "", const char* third = "") {
     std::cerr << "rovat-render: " << first << second << third << "\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << usage;
-        return 0;
-    }
+// The stream to read, where the picture goes and in which format.
+struct Request {
     rovat::RenderFormat format = rovat::RenderFormat::none;
+    const char* stream = nullptr;
+    const char* output = nullptr;
+};
+
+// --format and the two operands; false once a bad argument has been named.
+bool parse_arguments(int argc, char** argv, Request& request) {
     const char* operands[2];
     int operand_count = 0;
     bool options = true;
@@ -68,12 +69,12 @@ int main(int argc, char** argv) {
             const bool pdf = std::strcmp(arg + 9, "pdf") == 0, png = std::strcmp(arg + 9, "png") == 0;
             if (!pdf && !png) {
                 fail(arg, ": the format is pdf or png");
-                return status_usage;
+                return false;
             }
-            format = pdf ? rovat::RenderFormat::pdf : rovat::RenderFormat::png;
+            request.format = pdf ? rovat::RenderFormat::pdf : rovat::RenderFormat::png;
         } else if (options && arg[0] == '-' && arg[1] != '\0') {
             fail("unknown option ", arg, " (see rovat-render --help)");
-            return status_usage;
+            return false;
         } else if (operand_count < 2) {
             operands[operand_count++] = arg;
         } else {
@@ -82,34 +83,61 @@ int main(int argc, char** argv) {
     }
     if (operand_count != 2) {
         fail("expected STREAM and OUTPUT (see rovat-render --help)");
-        return status_usage;
+        return false;
     }
-    const char* output = operands[1];
-    const bool to_standard_output = std::strcmp(output, "-") == 0;
-    if (format == rovat::RenderFormat::none && !to_standard_output) format = rovat::render_format(output);
-    if (format == rovat::RenderFormat::none) {
-        fail(output, to_standard_output ? ": standard output needs --format=pdf or --format=png"
-                                        : ": the output name must end in .pdf or .png, or give --format");
-        return status_usage;
+    request.stream = operands[0];
+    request.output = operands[1];
+    return true;
+}
+
+bool to_standard_output(const Request& request) { return std::strcmp(request.output, "-") == 0; }
+
+// Without --format the output's name tells the format; false, once named,
+// when nothing does or the picture would land on a terminal.
+bool settle_format(Request& request) {
+    const bool standard_output = to_standard_output(request);
+    if (request.format == rovat::RenderFormat::none && !standard_output)
+        request.format = rovat::render_format(request.output);
+    if (request.format == rovat::RenderFormat::none) {
+        fail(request.output, standard_output ? ": standard output needs --format=pdf or --format=png"
+                                             : ": the output name must end in .pdf or .png, or give --format");
+        return false;
     }
     // A PDF or PNG shown on a terminal is noise, and may be taken for commands.
-    if (to_standard_output && ::isatty(1)) {
+    if (standard_output && ::isatty(1)) {
         fail("standard output is a terminal; redirect it to a file or a pipe");
-        return status_usage;
+        return false;
     }
+    return true;
+}
+
+int render(const Request& request) {
     std::vector<uint8_t> bytes;
-    if (!read_stream(operands[0], bytes)) {
-        fail("cannot read ", operands[0]);
+    if (!read_stream(request.stream, bytes)) {
+        fail("cannot read ", request.stream);
         return status_failed;
     }
     char error[512];
     const bool rendered =
-        to_standard_output
-            ? rovat::render_print_stream_to(bytes.data(), bytes.size(), format, 1, error, sizeof error)
-            : rovat::render_print_stream(bytes.data(), bytes.size(), output, error, sizeof error, format);
+        to_standard_output(request)
+            ? rovat::render_print_stream_to(bytes.data(), bytes.size(), request.format, 1, error, sizeof error)
+            : rovat::render_print_stream(bytes.data(), bytes.size(), request.output, error, sizeof error,
+                                         request.format);
     if (!rendered) {
         fail(error);
         return status_failed;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << usage;
+        return 0;
+    }
+    Request request;
+    if (!parse_arguments(argc, argv, request) || !settle_format(request)) return status_usage;
+    return render(request);
 }

@@ -2,6 +2,7 @@
 // table): text, pitch, line spacing, margins and tabs are followed; graphics
 // and the other commands are skipped by their own lengths.
 #include <algorithm>
+#include <string_view>
 
 #include "vprint/interpreters.h"
 #include "vprint/page_builder.h"
@@ -17,76 +18,24 @@ constexpr float font_height = 10;
 constexpr float touch = 0.01f;
 constexpr int max_tabs = 32;
 
+// The commands of fixed length, by the bytes each takes after ESC and its
+// letter.
+constexpr struct {
+    std::string_view letters;
+    int parameters;
+} fixed_commands[] = {
+    {.letters = "#012456789<=>@EFGHMOPTg\x0E\x0F", .parameters = 0},
+    {.letters = " !%+-/3AIJNQRSUWahijklmpqrstwx\x19", .parameters = 1},
+    {.letters = "$\\?cef", .parameters = 2},
+    {.letters = ":X", .parameters = 3},
+};
+
 // Bytes a command takes after ESC and its letter, for those of fixed length
 // (-1: not one of them).
 int fixed_parameters(uint8_t c) {
-    switch (c) {
-        case '#':
-        case '0':
-        case '1':
-        case '2':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
-        case '<':
-        case '=':
-        case '>':
-        case '@':
-        case 'E':
-        case 'F':
-        case 'G':
-        case 'H':
-        case 'M':
-        case 'O':
-        case 'P':
-        case 'T':
-        case 'g':
-        case 0x0E:
-        case 0x0F: return 0;
-        case ' ':
-        case '!':
-        case '%':
-        case '+':
-        case '-':
-        case '/':
-        case '3':
-        case 'A':
-        case 'I':
-        case 'J':
-        case 'N':
-        case 'Q':
-        case 'R':
-        case 'S':
-        case 'U':
-        case 'W':
-        case 'a':
-        case 'h':
-        case 'i':
-        case 'j':
-        case 'k':
-        case 'l':
-        case 'm':
-        case 'p':
-        case 'q':
-        case 'r':
-        case 's':
-        case 't':
-        case 'w':
-        case 'x':
-        case 0x19: return 1;
-        case '$':
-        case '\\':
-        case '?':
-        case 'c':
-        case 'e':
-        case 'f': return 2;
-        case ':':
-        case 'X': return 3;
-        default: return -1;
-    }
+    for (const auto& commands : fixed_commands)
+        if (commands.letters.find(static_cast<char>(c)) != std::string_view::npos) return commands.parameters;
+    return -1;
 }
 
 // Dots per inch and bytes per column of the ESC * graphics densities.

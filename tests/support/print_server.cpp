@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -65,6 +66,83 @@ const char* cupsd_program() {
     for (const char* path : {"/usr/sbin/cupsd", "/usr/local/sbin/cupsd"})
         if (::access(path, X_OK) == 0) return path;
     return nullptr;
+}
+
+// Why the scheduler cannot be run here; empty when it and the clients are
+// installed.
+std::string missing_programs(const char* cupsd) {
+    if (cupsd == nullptr) return "cupsd is not installed (scripts/deps.sh test installs cups)";
+    if (run_program({"sh", "-c", "command -v lp && command -v lpadmin"}).status != 0)
+        return "lp or lpadmin is not installed (scripts/deps.sh test installs cups-client)";
+    return {};
+}
+
+// Who the scheduler runs its helpers as: lp as root, otherwise this user.
+struct SchedulerUsers {
+    std::string user = "lp", user_group = "lp", system_group = "root";
+};
+
+bool scheduler_users(SchedulerUsers& users) {
+    if (::geteuid() == 0) return true;
+    const passwd* me = ::getpwuid(::geteuid());
+    const struct group* mine = ::getgrgid(::getegid());
+    if (me == nullptr || mine == nullptr) return false;
+    users.user = me->pw_name;
+    users.user_group = users.system_group = mine->gr_name;
+    return true;
+}
+
+// Anyone may do anything: the scheduler is reached only through its socket
+// in the test's own directory.
+constexpr const char* cupsd_policies = R"(Browsing No
+BrowseLocalProtocols none
+DefaultAuthType None
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+)";
+
+std::string cupsd_conf(const std::string& socket) { return "LogLevel debug\nListen " + socket + "\n" + cupsd_policies; }
+
+// Every file of the scheduler's under root.
+std::string cups_files_conf(const std::string& root, const SchedulerUsers& users) {
+    const std::pair<const char*, std::string> directives[] = {
+        {"User", users.user},
+        {"Group", users.user_group},
+        {"SystemGroup", users.system_group},
+        {"ServerRoot", root},
+        {"RequestRoot", root + "/spool"},
+        {"TempDir", root + "/spool/tmp"},
+        {"CacheDir", root + "/cache"},
+        {"StateDir", root + "/state"},
+        {"Printcap", root + "/printcap"},
+        {"ErrorLog", root + "/log/error_log"},
+        {"AccessLog", root + "/log/access_log"},
+        {"PageLog", root + "/log/page_log"},
+    };
+    std::string conf;
+    for (const auto& [directive, value] : directives) conf += std::string(directive) + " " + value + "\n";
+    return conf;
+}
+
+// Until the scheduler takes connections on its socket, for at most 30 s;
+// exited tells whether it ended instead.
+bool wait_until_listening(int pid, const std::string& socket, bool& exited) {
+    const bool up = eventually(
+        [&] {
+            int status = 0;
+            exited = ::waitpid(pid, &status, WNOHANG) == pid;
+            return exited || can_connect(socket);
+        },
+        std::chrono::seconds(30));
+    return up && !exited;
 }
 
 }  // namespace
@@ -162,69 +240,28 @@ bool SocketPrinter::wait_for_job(size_t index, std::string& bytes, std::chrono::
 
 PrintServer::PrintServer() {
     const char* cupsd = cupsd_program();
-    if (cupsd == nullptr) {
-        failure_ = "cupsd is not installed (scripts/deps.sh test installs cups)";
-        return;
-    }
-    if (run_program({"sh", "-c", "command -v lp && command -v lpadmin"}).status != 0) {
-        failure_ = "lp or lpadmin is not installed (scripts/deps.sh test installs cups-client)";
-        return;
-    }
+    failure_ = missing_programs(cupsd);
+    if (!failure_.empty()) return;
     // The scheduler runs its backends and filters as another user, which
     // must reach the spooled jobs here; it never runs them as root.
     const std::string root = dir_.path();
     ::chmod(root.c_str(), 0755);
-    std::string user = "lp", user_group = "lp", system_group = "root";
-    if (::geteuid() != 0) {
-        const passwd* me = ::getpwuid(::geteuid());
-        const struct group* mine = ::getgrgid(::getegid());
-        if (me == nullptr || mine == nullptr) {
-            failure_ = "this user has no name";
-            return;
-        }
-        user = me->pw_name;
-        user_group = system_group = mine->gr_name;
+    SchedulerUsers users;
+    if (!scheduler_users(users)) {
+        failure_ = "this user has no name";
+        return;
     }
     for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log"}) ::mkdir((root + "/" + sub).c_str(), 0755);
     socket_ = root + "/cups.sock";
-    write_file(root + "/cupsd.conf",
-               "LogLevel debug\n"
-               "Listen " +
-                   socket_ +
-                   "\n"
-                   "Browsing No\n"
-                   "BrowseLocalProtocols none\n"
-                   "DefaultAuthType None\n"
-                   "WebInterface No\n"
-                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    write_file(root + "/cups-files.conf", "User " + user + "\nGroup " + user_group + "\nSystemGroup " + system_group +
-                                              "\n"
-                                              "ServerRoot " +
-                                              root + "\nRequestRoot " + root + "/spool\nTempDir " + root +
-                                              "/spool/tmp\n"
-                                              "CacheDir " +
-                                              root + "/cache\nStateDir " + root + "/state\nPrintcap " + root +
-                                              "/printcap\n"
-                                              "ErrorLog " +
-                                              root + "/log/error_log\nAccessLog " + root +
-                                              "/log/access_log\n"
-                                              "PageLog " +
-                                              root + "/log/page_log\n");
+    write_file(root + "/cupsd.conf", cupsd_conf(socket_));
+    write_file(root + "/cups-files.conf", cups_files_conf(root, users));
     pid_ = spawn({cupsd, "-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf"}, root + "/cupsd.out");
     if (pid_ < 0) {
         failure_ = "cupsd could not be started";
         return;
     }
     bool exited = false;
-    const bool up = eventually(
-        [&] {
-            int status = 0;
-            exited = ::waitpid(pid_, &status, WNOHANG) == pid_;
-            return exited || can_connect(socket_);
-        },
-        std::chrono::seconds(30));
-    if (exited || !up) {
+    if (!wait_until_listening(pid_, socket_, exited)) {
         failure_ = std::string("cupsd did not start: ") + tail(read_file(root + "/cupsd.out")) + tail(error_log());
         if (!exited) {
             ::kill(pid_, SIGKILL);
