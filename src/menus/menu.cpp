@@ -1,6 +1,8 @@
 #include "menus/menu.h"
 
+#include <cstring>
 #include <optional>
+#include <string>
 
 #include "app/program.h"
 #include "core/ascii.h"
@@ -18,7 +20,7 @@ namespace {
 enum class Command { new_report, open_report, save, directory, color, print_name, print, setup, quit, help };
 
 struct Item {
-    const char* box_row;  // 13 characters of code page 437
+    const char* label;  // at most item_width characters of code page 437
     char letter;
     Command command;
 };
@@ -31,31 +33,19 @@ struct Title {
     Item items[4];
 };
 
-// Box rows in code page 437: ╤ D1, ═ CD, │ B3, └ C0, ─ C4, ┘ D9.
-#define ROVAT_TOP "\xD1\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xD1"
-#define ROVAT_BOTTOM "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9"
 constexpr Title titles[5] = {
     {15,
      5,
      'F',
      4,
-     {{"\xB3open-New   \xB3", 'N', Command::new_report},
-      {"\xB3open-Old   \xB3", 'O', Command::open_report},
-      {"\xB3Save       \xB3", 'S', Command::save},
-      {"\xB3"
-       "Directory  \xB3",
-       'D', Command::directory}}},
-    {22,
-     7,
-     'O',
-     2,
-     {{"\xB3"
-       "Color      \xB3",
-       'C', Command::color},
-      {"\xB3print Name \xB3", 'N', Command::print_name}}},
-    {31, 5, 'P', 2, {{"\xB3Print      \xB3", 'P', Command::print}, {"\xB3Setup      \xB3", 'S', Command::setup}}},
-    {38, 7, 'Q', 1, {{"\xB3Quit       \xB3", 'Q', Command::quit}}},
-    {66, 7, 'H', 1, {{"\xB3Help       \xB3", 'H', Command::help}}},
+     {{"open-New", 'N', Command::new_report},
+      {"open-Old", 'O', Command::open_report},
+      {"Save", 'S', Command::save},
+      {"Directory", 'D', Command::directory}}},
+    {22, 7, 'O', 2, {{"Color", 'C', Command::color}, {"print Name", 'N', Command::print_name}}},
+    {31, 5, 'P', 2, {{"Print", 'P', Command::print}, {"Setup", 'S', Command::setup}}},
+    {38, 7, 'Q', 1, {{"Quit", 'Q', Command::quit}}},
+    {66, 7, 'H', 1, {{"Help", 'H', Command::help}}},
 };
 constexpr int files_title = 0, help_title = 4;
 constexpr int save_item = 2, open_old_item = 1;
@@ -66,6 +56,36 @@ struct MenuState {
     int title = files_title;
     int item = -1;
 };
+
+// A pull-down is a box of box_width cells: its items, blank-padded, between
+// its sides.
+constexpr int box_width = 13, item_width = box_width - 2;
+
+constexpr bool labels_fit() {
+    for (const Title& title : titles)
+        for (int i = 0; i < title.item_count; ++i)
+            if (std::char_traits<char>::length(title.items[i].label) > item_width) return false;
+    return true;
+}
+static_assert(labels_fit());
+
+// A row of the box in code page 437: its two ends and what fills the cells
+// between them.
+struct BoxRow {
+    uint8_t left, fill, right;
+};
+constexpr BoxRow box_top{.left = 0xD1, .fill = 0xCD, .right = 0xD1};  // ╤═╤
+constexpr BoxRow box_side{.left = 0xB3, .fill = ' ', .right = 0xB3};  // │ │
+constexpr BoxRow box_bottom{.left = 0xC0, .fill = 0xC4, .right = 0xD9};  // └─┘
+
+void put_box_row(Screen& screen, int row, int column, BoxRow edges, const char* label = "") {
+    uint8_t cells[box_width];
+    cells[0] = edges.left;
+    const size_t length = std::strlen(label);
+    for (size_t i = 0; i < item_width; ++i) cells[1 + i] = i < length ? static_cast<uint8_t>(label[i]) : edges.fill;
+    cells[box_width - 1] = edges.right;
+    screen.put_text(cells, row, column, box_width);
+}
 
 void restore_under_menu(Screen& screen) { screen.restore(Slot::menu); }
 
@@ -78,13 +98,13 @@ void draw(Program& program, const MenuState& state) {
         screen.set_cursor(1, title.column);
         return;
     }
-    screen.put_text(ROVAT_TOP, 2, title.column, 13);
+    put_box_row(screen, 2, title.column, box_top);
     for (int i = 0; i < title.item_count; ++i) {
-        screen.put_text(title.items[i].box_row, 3 + i, title.column, 13);
-        screen.set_attributes(3 + i, title.column + 1, 11, program.config.menu_attribute);
+        put_box_row(screen, 3 + i, title.column, box_side, title.items[i].label);
+        screen.set_attributes(3 + i, title.column + 1, item_width, program.config.menu_attribute);
     }
-    screen.put_text(ROVAT_BOTTOM, 3 + title.item_count, title.column, 13);
-    screen.highlight_cells(3 + state.item, title.column + 1, 11);
+    put_box_row(screen, 3 + title.item_count, title.column, box_bottom);
+    screen.highlight_cells(3 + state.item, title.column + 1, item_width);
     screen.set_cursor(3 + state.item, title.column + 1);
 }
 
@@ -120,7 +140,7 @@ int item_at(const MenuState& state, const Action& action) {
     const Title& title = titles[state.title];
     if (state.item < 0) return -1;
     for (int i = 0; i < title.item_count; ++i)
-        if (action.clicked_in(3 + i, title.column + 1, 11)) return i;
+        if (action.clicked_in(3 + i, title.column + 1, item_width)) return i;
     return -1;
 }
 
