@@ -25,6 +25,8 @@ struct Item {
     Command command;
 };
 
+// A title of the bar on row 1: where it starts and the cells it takes, the
+// letter that opens it, and its pull-down's items.
 struct Title {
     int column;
     int cells;
@@ -33,20 +35,25 @@ struct Title {
     Item items[4];
 };
 
+// clang-format off
 constexpr Title titles[5] = {
-    {15,
-     5,
-     'F',
-     4,
-     {{"open-New", 'N', Command::new_report},
-      {"open-Old", 'O', Command::open_report},
-      {"Save", 'S', Command::save},
-      {"Directory", 'D', Command::directory}}},
-    {22, 7, 'O', 2, {{"Color", 'C', Command::color}, {"print Name", 'N', Command::print_name}}},
-    {31, 5, 'P', 2, {{"Print", 'P', Command::print}, {"Setup", 'S', Command::setup}}},
-    {38, 7, 'Q', 1, {{"Quit", 'Q', Command::quit}}},
-    {66, 7, 'H', 1, {{"Help", 'H', Command::help}}},
+    {.column = 15, .cells = 5, .letter = 'F', .item_count = 4, .items = {
+        {.label = "open-New",   .letter = 'N', .command = Command::new_report},
+        {.label = "open-Old",   .letter = 'O', .command = Command::open_report},
+        {.label = "Save",       .letter = 'S', .command = Command::save},
+        {.label = "Directory",  .letter = 'D', .command = Command::directory}}},
+    {.column = 22, .cells = 7, .letter = 'O', .item_count = 2, .items = {
+        {.label = "Color",      .letter = 'C', .command = Command::color},
+        {.label = "print Name", .letter = 'N', .command = Command::print_name}}},
+    {.column = 31, .cells = 5, .letter = 'P', .item_count = 2, .items = {
+        {.label = "Print",      .letter = 'P', .command = Command::print},
+        {.label = "Setup",      .letter = 'S', .command = Command::setup}}},
+    {.column = 38, .cells = 7, .letter = 'Q', .item_count = 1, .items = {
+        {.label = "Quit",       .letter = 'Q', .command = Command::quit}}},
+    {.column = 66, .cells = 7, .letter = 'H', .item_count = 1, .items = {
+        {.label = "Help",       .letter = 'H', .command = Command::help}}},
 };
+// clang-format on
 constexpr int files_title = 0, help_title = 4;
 constexpr int save_item = 2, open_old_item = 1;
 

@@ -38,46 +38,59 @@ struct PrintValue {
 constexpr int day_step = 11;
 constexpr Slice element(Slice s, int index) { return Slice{s.at(index), s.length, 1, s.decimals}; }
 
+// How a slice of several elements is laid out: one value, or its elements
+// down the rows or across the day columns.
+enum class Spread : uint8_t { one, down, across };
+
 constexpr uint8_t expense_rows[14] = {15, 18, 19, 20, 23, 24, 25, 26, 27, 29, 31, 34, 35, 36};
 
 constexpr auto make_value_table() {
     using enum Form;
+    using enum Spread;
     constexpr Source R = Source::record, T = Source::totals;
     struct Table {
         PrintValue values[26 + 2 * 14];
         int count = 0;
-        constexpr void add(PrintValue v) { values[count++] = v; }
+        constexpr void add(PrintValue v, Spread spread = Spread::one) {
+            if (spread == Spread::down) v.row_step = 1;
+            if (spread == Spread::across) v.column_step = day_step;
+            values[count++] = v;
+        }
     } t{};
-    t.add({1, 8, R, field::employee_name, text});
-    t.add({1, 46, R, field::location, text});
-    t.add({1, 118, R, field::week_ending_date, date});
-    t.add({3, 25, R, field::trip_purpose, text});
-    t.add({5, 49, R, field::day_of_month, text, 0, day_step});
-    t.add({7, 44, R, field::itinerary_from, text, 0, day_step});
-    t.add({9, 44, R, field::itinerary_to, text, 0, day_step});
-    t.add({11, 47, R, field::allowable_miles, miles, 0, day_step});
-    t.add({11, 125, T, total::total_miles, miles});
-    t.add({13, 10, R, field::mileage_rate, rate});
-    t.add({13, 45, T, total::mileage_amount, signed_amount, 0, day_step});
-    t.add({13, 122, T, total::mileage_total, signed_total});
+    // clang-format off
+    t.add({.row = 1,  .column = 8,   .source = R, .slice = field::employee_name,        .form = text});
+    t.add({.row = 1,  .column = 46,  .source = R, .slice = field::location,             .form = text});
+    t.add({.row = 1,  .column = 118, .source = R, .slice = field::week_ending_date,     .form = date});
+    t.add({.row = 3,  .column = 25,  .source = R, .slice = field::trip_purpose,         .form = text});
+    t.add({.row = 5,  .column = 49,  .source = R, .slice = field::day_of_month,         .form = text},          across);
+    t.add({.row = 7,  .column = 44,  .source = R, .slice = field::itinerary_from,       .form = text},          across);
+    t.add({.row = 9,  .column = 44,  .source = R, .slice = field::itinerary_to,         .form = text},          across);
+    t.add({.row = 11, .column = 47,  .source = R, .slice = field::allowable_miles,      .form = miles},         across);
+    t.add({.row = 11, .column = 125, .source = T, .slice = total::total_miles,          .form = miles});
+    t.add({.row = 13, .column = 10,  .source = R, .slice = field::mileage_rate,         .form = rate});
+    t.add({.row = 13, .column = 45,  .source = T, .slice = total::mileage_amount,       .form = signed_amount}, across);
+    t.add({.row = 13, .column = 122, .source = T, .slice = total::mileage_total,        .form = signed_total});
     for (int k = 0; k < 14; ++k) {
-        t.add({expense_rows[k], 45, R, field::expense_lines[k], amount, 0, day_step});
-        t.add({expense_rows[k], 122, T, element(total::line_totals, k), total});
+        const uint8_t row = expense_rows[k];
+        const Slice line_total = element(total::line_totals, k);
+        t.add({.row = row, .column = 45,  .source = R, .slice = field::expense_lines[k], .form = amount}, across);
+        t.add({.row = row, .column = 122, .source = T, .slice = line_total,              .form = total});
     }
-    t.add({38, 44, T, total::daily_totals, total, 0, day_step});
-    t.add({38, 122, T, total::total_expenses, total});
-    t.add({40, 111, R, field::advance_cash, amount});
-    t.add({41, 111, R, field::advance_air_fare, amount});
-    t.add({42, 111, R, field::advance_other, amount});
-    t.add({42, 122, T, total::total_advances, total});
-    t.add({43, 2, R, field::conference_date, date, 1});
-    t.add({43, 13, R, field::conference_place, text, 1});
-    t.add({43, 26, R, field::conference_names, text, 1});
-    t.add({43, 48, R, field::conference_purpose, text, 1});
-    t.add({43, 65, R, field::conference_amount, amount, 1});
-    t.add({44, 122, T, total::balance_due_company, total});
-    t.add({45, 122, T, total::balance_due_employee, total});
-    t.add({55, 5, R, field::notes, text, 1});
+    t.add({.row = 38, .column = 44,  .source = T, .slice = total::daily_totals,         .form = total},         across);
+    t.add({.row = 38, .column = 122, .source = T, .slice = total::total_expenses,       .form = total});
+    t.add({.row = 40, .column = 111, .source = R, .slice = field::advance_cash,         .form = amount});
+    t.add({.row = 41, .column = 111, .source = R, .slice = field::advance_air_fare,     .form = amount});
+    t.add({.row = 42, .column = 111, .source = R, .slice = field::advance_other,        .form = amount});
+    t.add({.row = 42, .column = 122, .source = T, .slice = total::total_advances,       .form = total});
+    t.add({.row = 43, .column = 2,   .source = R, .slice = field::conference_date,      .form = date},          down);
+    t.add({.row = 43, .column = 13,  .source = R, .slice = field::conference_place,     .form = text},          down);
+    t.add({.row = 43, .column = 26,  .source = R, .slice = field::conference_names,     .form = text},          down);
+    t.add({.row = 43, .column = 48,  .source = R, .slice = field::conference_purpose,   .form = text},          down);
+    t.add({.row = 43, .column = 65,  .source = R, .slice = field::conference_amount,    .form = amount},        down);
+    t.add({.row = 44, .column = 122, .source = T, .slice = total::balance_due_company,  .form = total});
+    t.add({.row = 45, .column = 122, .source = T, .slice = total::balance_due_employee, .form = total});
+    t.add({.row = 55, .column = 5,   .source = R, .slice = field::notes,                .form = text},          down);
+    // clang-format on
     return t;
 }
 constexpr auto value_table = make_value_table();

@@ -40,13 +40,33 @@ int fixed_parameters(uint8_t c) {
 
 // Dots per inch and bytes per column of the ESC * graphics densities.
 void graphics_mode(uint8_t m, float& dpi, int& bytes_per_column) {
+    // clang-format off
     static constexpr struct {
         uint8_t mode;
         float dpi;
         int bytes;
-    } modes[] = {{0, 60, 1},   {1, 120, 1}, {2, 120, 1},  {3, 240, 1},  {4, 80, 1},   {5, 72, 1},   {6, 90, 1},
-                 {7, 144, 1},  {32, 60, 3}, {33, 120, 3}, {38, 90, 3},  {39, 180, 3}, {40, 360, 3}, {64, 60, 6},
-                 {65, 120, 6}, {70, 90, 6}, {71, 180, 6}, {72, 360, 6}, {73, 360, 6}};
+    } modes[] = {
+        {.mode = 0,  .dpi = 60,  .bytes = 1},
+        {.mode = 1,  .dpi = 120, .bytes = 1},
+        {.mode = 2,  .dpi = 120, .bytes = 1},
+        {.mode = 3,  .dpi = 240, .bytes = 1},
+        {.mode = 4,  .dpi = 80,  .bytes = 1},
+        {.mode = 5,  .dpi = 72,  .bytes = 1},
+        {.mode = 6,  .dpi = 90,  .bytes = 1},
+        {.mode = 7,  .dpi = 144, .bytes = 1},
+        {.mode = 32, .dpi = 60,  .bytes = 3},
+        {.mode = 33, .dpi = 120, .bytes = 3},
+        {.mode = 38, .dpi = 90,  .bytes = 3},
+        {.mode = 39, .dpi = 180, .bytes = 3},
+        {.mode = 40, .dpi = 360, .bytes = 3},
+        {.mode = 64, .dpi = 60,  .bytes = 6},
+        {.mode = 65, .dpi = 120, .bytes = 6},
+        {.mode = 70, .dpi = 90,  .bytes = 6},
+        {.mode = 71, .dpi = 180, .bytes = 6},
+        {.mode = 72, .dpi = 360, .bytes = 6},
+        {.mode = 73, .dpi = 360, .bytes = 6},
+    };
+    // clang-format on
     for (const auto& entry : modes) {
         if (entry.mode == m) {
             dpi = entry.dpi;

@@ -32,8 +32,14 @@ struct SheetSize {
     int code;
     float width, height;
 };
+// clang-format off
 constexpr SheetSize sheet_sizes[] = {
-    {1, 522, 756}, {2, geometry::letter_width, geometry::letter_height}, {3, 612, 1008}, {26, 595.3f, 841.9f}};
+    {.code = 1,  .width = 522,                    .height = 756},                     // executive
+    {.code = 2,  .width = geometry::letter_width, .height = geometry::letter_height},  // letter
+    {.code = 3,  .width = 612,                    .height = 1008},                    // legal
+    {.code = 26, .width = 595.3f,                 .height = 841.9f},                  // A4
+};
+// clang-format on
 
 class PclPrinter {
 public:
