@@ -18,6 +18,8 @@ volatile sig_atomic_t resized = 0;
 constexpr int abandoned_slots = 16;
 std::atomic<pid_t> abandoned[abandoned_slots];
 static_assert(std::atomic<pid_t>::is_always_lock_free);
+// Whether SIGCHLD is handled yet: it is set up once for the process.
+bool reaping_installed = false;
 
 void reap_abandoned() {
     for (std::atomic<pid_t>& slot : abandoned) {
@@ -51,9 +53,8 @@ void handle(int signal_number, int flags) {
 // Also without the rest (a print without the terminal): only abandoned
 // children are reaped, so other waits for children are unaffected.
 void reap_when_abandoned_end() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+    if (reaping_installed) return;
+    reaping_installed = true;
     handle(SIGCHLD, SA_RESTART | SA_NOCLDSTOP);
 }
 
