@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -242,6 +243,7 @@ bool Tmux::start(const std::vector<std::string>& argv, const std::string& direct
     std::string command = "exec env TERM=" + shell_quote(options.term) +
                           " LC_ALL=C.UTF-8 ESCDELAY=" + std::to_string(options.escape_delay_ms);
     for (const std::string& e : options.environment) command += " " + shell_quote(e);
+    command += " " + shell_quote(ROVAT_PANE_RUNNER);
     for (const std::string& a : argv) command += " " + shell_quote(a);
     if (!options.shell_suffix.empty()) command += " " + options.shell_suffix;
     // Options first, so the pane is born at its full size and survives its program.
@@ -305,8 +307,17 @@ void Tmux::resize(int columns, int lines) {
 
 pid_t Tmux::pane_pid() { return std::atoi(run({"display-message", "-p", "-t", "rovat", "#{pane_pid}"}).c_str()); }
 
+// The pane runs the program as the pane runner's only child.
+pid_t Tmux::program_pid() {
+    const pid_t pane = pane_pid();
+    if (pane <= 0) return -1;
+    std::ifstream children("/proc/" + std::to_string(pane) + "/task/" + std::to_string(pane) + "/children");
+    pid_t child = -1;
+    return children >> child ? child : -1;
+}
+
 void Tmux::signal(int signal_number) {
-    const pid_t pid = pane_pid();
+    const pid_t pid = program_pid();
     if (pid > 0) kill(pid, signal_number);
 }
 

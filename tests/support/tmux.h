@@ -76,7 +76,9 @@ public:
     Tmux(const Tmux&) = delete;
     Tmux& operator=(const Tmux&) = delete;
 
-    // Starts argv in directory with TERM, LC_ALL=C.UTF-8 and ESCDELAY set.
+    // Starts argv in directory with TERM, LC_ALL=C.UTF-8 and ESCDELAY set,
+    // under rovat_pane_runner: the pane ends only once tmux has read all the
+    // program wrote, so what the screen shows after the end is complete.
     bool start(const std::vector<std::string>& argv, const std::string& directory, const Options& options);
     bool start(const std::vector<std::string>& argv, const std::string& directory) {
         return start(argv, directory, Options{});
@@ -86,7 +88,7 @@ public:
     void send_text(const std::string& text);  // literal characters
     void send_bytes(const std::string& bytes);  // raw bytes, as a terminal sends a mouse report
     void resize(int columns, int lines);
-    // Signals the program (the pane's process, which exec'd it).
+    // Signals the program (the child of the pane's process, which waits for it).
     void signal(int signal_number);
     // Ends the server, which closes the program's terminal under it: a hang-up.
     void kill_server();
@@ -101,6 +103,7 @@ public:
 
 private:
     pid_t pane_pid();
+    pid_t program_pid();
     std::string run(const std::vector<std::string>& arguments);
     std::string capture();
 
