@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace rovat::test {
@@ -71,8 +72,7 @@ bool PtySession::wait_for(const std::string& text, std::chrono::milliseconds tim
         if (Clock::now() >= end) return false;
         if (!read_some(20)) {
             if (reap()) {
-                while (read_some(0)) {
-                }
+                drain();
                 return output_.find(text, mark_) != std::string::npos;
             }
         }
@@ -122,10 +122,26 @@ int PtySession::wait_exit(std::chrono::milliseconds timeout) {
         if (Clock::now() >= end) return -1;
         if (!read_some(10)) usleep(2000);
     }
-    // What the program wrote before it ended may not have been read yet.
-    while (read_some(0)) {
-    }
+    drain();
     return status_;
+}
+
+// What the program wrote before it ended may not have reached this side yet:
+// read up to the end of the terminal's output (EIO once the program's side
+// is closed and nothing is left), not only what is there at this moment.
+void PtySession::drain() {
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    while (master_ >= 0 && Clock::now() < end) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        char buffer[8192];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            output_.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            return;
+        }
+    }
 }
 
 }  // namespace rovat::test

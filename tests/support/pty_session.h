@@ -59,6 +59,7 @@ public:
 private:
     bool read_some(int timeout_ms);
     bool reap();
+    void drain();
     pid_t pid_ = -1;
     int status_ = -1;
     int master_ = -1;
