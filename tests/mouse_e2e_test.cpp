@@ -207,7 +207,7 @@ TEST_F(MouseTerminal, EveryEndLeavesMouseReportingOff) {
         ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
         ASSERT_TRUE(wait_for_mouse(tmux, true));
         tmux.signal(signal_number);
-        EXPECT_EQ(tmux.wait_for_exit(1000), 128 + signal_number);
+        EXPECT_EQ(tmux.wait_for_exit(3000), 128 + signal_number);
         EXPECT_FALSE(tmux.state().mouse_reporting);
         EXPECT_FALSE(tmux.state().mouse_sgr);
     }

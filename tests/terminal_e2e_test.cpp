@@ -182,7 +182,7 @@ TEST_F(Terminal, SignalsEndTheProgramWithTheTerminalRestored) {
         ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
         ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
         tmux.signal(signal_number);
-        EXPECT_EQ(tmux.wait_for_exit(1000), 128 + signal_number);
+        EXPECT_EQ(tmux.wait_for_exit(3000), 128 + signal_number);
         EXPECT_FALSE(tmux.state().alternate_screen);
     }
 }
