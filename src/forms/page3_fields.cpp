@@ -16,32 +16,13 @@ constexpr std::array<PageField, page3_count> build_page3() {
     using enum FieldFormat;
     for (int r = 0; r < 10; ++r) {
         const uint8_t e = u8(r), row = u8(7 + r);
-        put(t, 5 * r,
-            {.slice = field::conference_date,
-             .element = e,
-             .row = row,
-             .column = 2,
-             .help_id = 66,
-             .format = date,
-             .follow_up = true});
-        put(t, 5 * r + 1,
-            {.slice = field::conference_place, .element = e, .row = row, .column = 11, .help_id = 67, .format = text});
-        put(t, 5 * r + 2,
-            {.slice = field::conference_names, .element = e, .row = row, .column = 23, .help_id = 68, .format = text});
-        put(t, 5 * r + 3,
-            {.slice = field::conference_purpose,
-             .element = e,
-             .row = row,
-             .column = 48,
-             .help_id = 69,
-             .format = text});
-        put(t, 5 * r + 4,
-            {.slice = field::conference_amount,
-             .element = e,
-             .row = row,
-             .column = 70,
-             .help_id = 70,
-             .format = amount});
+        // clang-format off
+        put(t, 5 * r,     {.slice = field::conference_date,    .element = e, .row = row, .column = 2,  .help_id = 66, .format = date, .follow_up = true});
+        put(t, 5 * r + 1, {.slice = field::conference_place,   .element = e, .row = row, .column = 11, .help_id = 67, .format = text});
+        put(t, 5 * r + 2, {.slice = field::conference_names,   .element = e, .row = row, .column = 23, .help_id = 68, .format = text});
+        put(t, 5 * r + 3, {.slice = field::conference_purpose, .element = e, .row = row, .column = 48, .help_id = 69, .format = text});
+        put(t, 5 * r + 4, {.slice = field::conference_amount,  .element = e, .row = row, .column = 70, .help_id = 70, .format = amount});
+        // clang-format on
     }
     for (int k = 0; k < 4; ++k)
         put(t, 50 + k,
