@@ -21,6 +21,7 @@
 #include "report/record.h"
 #include "support/file_names.h"
 #include "support/headless_program.h"
+#include "support/print_server.h"
 #include "support/pty_session.h"
 #include "support/sample_report.h"
 #include "support/tmux.h"
@@ -37,26 +38,6 @@ std::string seed_report() { return test::sample_report(' '); }
 std::string record_of(const HeadlessProgram& h) {
     return std::string(reinterpret_cast<const char*>(h.program.record.bytes), report_record_size);
 }
-
-// Standard error into a file for its lifetime.
-class CapturedStderr {
-public:
-    explicit CapturedStderr(const std::string& path) {
-        saved_ = ::dup(STDERR_FILENO);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(fd, STDERR_FILENO);
-        ::close(fd);
-    }
-    ~CapturedStderr() {
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    CapturedStderr(const CapturedStderr&) = delete;
-    CapturedStderr& operator=(const CapturedStderr&) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 // Key scripts, from the start-up menu to the point where the program is ended.
 void open_week51(HeadlessPlatform& p) { p.enter().key('o').enter(); }  // "week51" sorts first
@@ -91,12 +72,9 @@ TEST_P(EmergencyCopy, TakesTheFirstFreeNameAndOnlyWhenTheRecordChanged) {
     for (const std::string& name : c.existing) test::write_file(h.dir.file(name), "an earlier copy " + name);
     c.keys(h.platform);
     h.platform.script_end_cause = c.cause;
-    test::TempDir err;
-    {
-        CapturedStderr capture(err.file("stderr"));
-        EXPECT_EQ(h.run(), HeadlessPlatform::script_end_status);
-    }
-    const std::string message = test::read_file(err.file("stderr"));
+    test::CapturedOutput output;
+    EXPECT_EQ(h.run(), HeadlessPlatform::script_end_status);
+    const std::string message = output.release();
 
     std::vector<std::string> expected = c.existing;
     expected.insert(expected.end(), {"rovat.cfg", "week51"});
@@ -169,17 +147,14 @@ TEST_P(EmergencyCopyAtHome, GoesToTheHomeDirectory) {
     h.platform.before_key = [&](size_t n) {
         if (n == h.platform.script.size() && c.remove_working_directory) std::filesystem::remove_all(h.dir.path());
     };
-    test::TempDir err;
-    {
-        CapturedStderr capture(err.file("stderr"));
-        h.run();
-    }
+    test::CapturedOutput output;
+    h.run();
+    const std::string message = output.release();
     EXPECT_EQ(test::file_exists(h.dir.path()), !c.remove_working_directory);
     EXPECT_EQ(names_in(home.path()), std::vector<std::string>{"week51.save"});
     EXPECT_EQ(test::read_file(home.file("week51.save")), record_of(h));
     EXPECT_NE(record_of(h).find("Zed"), std::string::npos);
-    EXPECT_EQ(test::read_file(err.file("stderr")),
-              "rovat: unsaved report written to " + home.file("week51.save") + "\n");
+    EXPECT_EQ(message, "rovat: unsaved report written to " + home.file("week51.save") + "\n");
     if (!c.remove_working_directory) {
         EXPECT_EQ(test::read_file(h.dir.file("week51.save.99")), "earlier");
     }
@@ -223,16 +198,6 @@ void type_values(test::Tmux& tmux) {
     ASSERT_TRUE(tmux.wait_for_text("Ending Date"));
 }
 
-// Polls for a file that appears whole under its name.
-bool wait_for_file(const std::string& path, int timeout_ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!test::file_exists(path)) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // A new run lists the copy (the list's cell-th name) and opens it with the typed values.
 void expect_listed_and_opened(const std::string& dir, const std::string& name, int cell) {
     test::Tmux tmux;
@@ -262,7 +227,7 @@ TEST_F(EmergencyCopyInATerminal, TerminalServerKilledLeavesACopyThatOpenOldOpens
         type_values(tmux);
         tmux.kill_server();
     }
-    ASSERT_TRUE(wait_for_file(dir.file("week51.save")));
+    ASSERT_TRUE(test::eventually([&] { return test::file_exists(dir.file("week51.save")); }, std::chrono::seconds(5)));
     EXPECT_EQ(test::read_file(dir.file("week51.save")), typed_report());
     expect_listed_and_opened(dir.path(), "week51.save", 1);
 }

@@ -20,6 +20,7 @@
 
 #include "platform/printer_port.h"
 #include "support/headless_program.h"
+#include "support/print_server.h"
 #include "support/pty_session.h"
 
 namespace rovat::test {
@@ -27,24 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// Polls what() until it holds or the timeout passes.
-template <typename Predicate>
-bool eventually(Predicate what, std::chrono::milliseconds timeout = 5s) {
-    const auto end = Clock::now() + timeout;
-    while (!what()) {
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A new report open at its first field (Name).
 void open_new_report(PtySession& p) {
@@ -88,7 +71,7 @@ TEST(TerminalInput, BytesThatAreNoUtf8AreDroppedAndTheKeysAfterThemArrive) {
         p.mark();
         p.send(c.paste + "\r");  // Enter keeps what the field holds
         save_as(p, "REP");
-        ASSERT_TRUE(eventually([&] { return file_text(dir.file("REP")).find(c.name) != std::string::npos; }))
+        ASSERT_TRUE(eventually([&] { return read_file(dir.file("REP")).find(c.name) != std::string::npos; }, 5s))
             << "the program ended with status " << p.wait_exit(0ms);
         EXPECT_EQ(kill(p.pid(), 0), 0) << "the program ended";
         const std::string shown = p.since_mark();
@@ -150,17 +133,19 @@ TEST(TerminalInput, WaitsForKeysWithoutATimeout) {
     ASSERT_TRUE(p.wait_for("Files")) << p.output();
     const std::string proc = "/proc/" + std::to_string(p.pid()) + "/syscall";
     std::string last;
-    const bool waits_for_ever = eventually([&] {
-        std::istringstream fields(file_text(proc));
-        long number = -1;
-        std::string fds, count, timeout;
-        fields >> number >> fds >> count >> timeout;
-        last = file_text(proc);
+    const bool waits_for_ever = eventually(
+        [&] {
+            std::istringstream fields(read_file(proc));
+            long number = -1;
+            std::string fds, count, timeout;
+            fields >> number >> fds >> count >> timeout;
+            last = read_file(proc);
 #ifdef SYS_poll
-        if (number == SYS_poll) return timeout == "0xffffffff" || timeout == "0xffffffffffffffff";
+            if (number == SYS_poll) return timeout == "0xffffffff" || timeout == "0xffffffffffffffff";
 #endif
-        return number == SYS_ppoll && timeout == "0x0";
-    });
+            return number == SYS_ppoll && timeout == "0x0";
+        },
+        5s);
     EXPECT_TRUE(waits_for_ever) << "last seen in: " << last;
 }
 
@@ -191,7 +176,7 @@ std::vector<pid_t> zombie_children() {
     DIR* proc = opendir("/proc");
     if (proc == nullptr) return zombies;
     while (dirent* entry = readdir(proc)) {
-        const std::string stat = file_text(std::string("/proc/") + entry->d_name + "/stat");
+        const std::string stat = read_file(std::string("/proc/") + entry->d_name + "/stat");
         const size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream rest(stat.substr(close + 1));
@@ -213,7 +198,7 @@ TEST(SlowPrintCommand, ACommandThatDoesNotEndInTimeIsNotReadyAndIsReapedWhenItEn
     EXPECT_FALSE(os::send_to_printer_port(command.c_str(), stream, sizeof stream, nullptr, 100));
     EXPECT_LT(Clock::now() - start, 450ms) << "waited for the command to end";
     // Left to finish on its own, and reaped when it does.
-    ASSERT_TRUE(eventually([&] { return access(done.c_str(), F_OK) == 0; }));
+    ASSERT_TRUE(eventually([&] { return access(done.c_str(), F_OK) == 0; }, 5s));
     EXPECT_TRUE(eventually([] { return zombie_children().empty(); }, 2s)) << "a zombie is left";
     // One that ends within the limit still counts by its status.
     EXPECT_TRUE(os::send_to_printer_port("|cat >/dev/null", stream, sizeof stream, nullptr, 5000));

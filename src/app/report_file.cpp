@@ -1,5 +1,8 @@
 #include "app/report_file.h"
 
+#include <cstring>
+
+#include "app/program.h"
 #include "platform/files.h"
 
 namespace rovat {
@@ -16,6 +19,18 @@ bool read_report_file(ReportRecord& record, const char* name) {
 
 bool write_report_file(const ReportRecord& record, const char* name) {
     return os::save_file_atomically(name, record.bytes, sizeof record.bytes);
+}
+
+bool default_report_name(const Program& program, char* name, size_t size) {
+    if (program.opened_file_name[0] != '\0') {
+        const size_t length = std::strlen(program.opened_file_name);
+        if (length >= size) return false;
+        std::memcpy(name, program.opened_file_name, length + 1);
+        return true;
+    }
+    int length = report_file_name_size;
+    while (length > 0 && program.report_file_name[length - 1] == ' ') --length;
+    return os::native_from_cp437(reinterpret_cast<const uint8_t*>(program.report_file_name), length, name, size);
 }
 
 }  // namespace rovat

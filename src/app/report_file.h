@@ -1,6 +1,8 @@
 // Report files: the record's exact image, in the current directory.
 #pragma once
 
+#include <cstddef>
+
 #include "report/record.h"
 
 namespace rovat {
@@ -10,5 +12,11 @@ namespace rovat {
 bool read_report_file(ReportRecord& record, const char* name);
 // False when the file could not be written whole (an existing file survives).
 bool write_report_file(const ReportRecord& record, const char* name);
+
+struct Program;
+// The name Save with an empty line writes, as the file system spells it: the
+// name opened, else the one Save's default shows (empty when there is none);
+// false when it does not fit in size.
+bool default_report_name(const Program& program, char* name, size_t size);
 
 }  // namespace rovat

@@ -215,19 +215,6 @@ bool open_report(Program& program) {
     return true;
 }
 
-bool default_report_name(const Program& program, char* name, size_t size) {
-    if (program.opened_file_name[0] != '\0') {
-        const size_t length = std::strlen(program.opened_file_name);
-        if (length >= size) return false;
-        std::memcpy(name, program.opened_file_name, length + 1);
-        return true;
-    }
-    char typed[report_file_name_size + 1];
-    trim_into(typed, program.report_file_name, report_file_name_size);
-    return os::native_from_cp437(reinterpret_cast<const uint8_t*>(typed), static_cast<int>(std::strlen(typed)), name,
-                                 size);
-}
-
 void save_report(Program& program) {
     Screen& screen = program.screen;
     const SavedScreen under_dialog(screen, Slot::dialog);

@@ -14,9 +14,6 @@ struct Program;
 // when the file could not be opened.
 bool open_report(Program& program);
 void save_report(Program& program);
-// The native name Save writes when its line is left empty: the file opened,
-// else the name last typed ("" for none). False when it does not fit in size.
-bool default_report_name(const Program& program, char* name, size_t size);
 // Save's default after an Open of the native name.
 void remember_opened_name(Program& program, const char* name);
 void change_directory(Program& program);

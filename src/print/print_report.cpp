@@ -6,6 +6,7 @@
 
 #include "app/config.h"
 #include "app/program.h"
+#include "app/report_file.h"
 #include "forms/help.h"
 #include "platform/files.h"
 #include "print/printer.h"
@@ -181,19 +182,6 @@ bool doubled_on_laserjet(int row) {
     return row == 16 || row == 20 || row == 27 || row == 29 || row == 31 || row == 33 || row == 36;
 }
 
-// The report's file name as the file system spells it: the name opened, else
-// the one Save's default shows; false when the report has none.
-bool report_file_title(const Program& program, char* title, size_t size) {
-    if (program.opened_file_name[0] != '\0') {
-        std::strcpy(title, program.opened_file_name);
-        return true;
-    }
-    int length = report_file_name_size;
-    while (length > 0 && program.report_file_name[length - 1] == ' ') --length;
-    return length > 0 &&
-           os::native_from_cp437(reinterpret_cast<const uint8_t*>(program.report_file_name), length, title, size);
-}
-
 }  // namespace
 
 void read_report_name(Program& program) {
@@ -242,7 +230,8 @@ void print_report(Program& program) {
     uint8_t stream[print_stream_capacity];
     const size_t count = build_print_stream(program, stream, sizeof stream);
     char title[long_file_name_size];
-    if (!program.platform.print(stream, count, report_file_title(program, title, sizeof title) ? title : nullptr)) {
+    const bool titled = default_report_name(program, title, sizeof title) && title[0] != '\0';
+    if (!program.platform.print(stream, count, titled ? title : nullptr)) {
         beep(program.screen);
         message_box(program.screen, "Printer Not Ready--Press ENTER");
         wait_dismissal(program.screen);

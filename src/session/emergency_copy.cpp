@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/program.h"
-#include "menus/file_commands.h"
+#include "app/report_file.h"
 #include "platform/files.h"
 
 namespace rovat {

@@ -119,10 +119,10 @@ enum class MouseStep { ended, as_key, ignored };
 // kept as after Left).
 MouseStep take_mouse(Program& program, EntryLine& line, const Action& action, Key& key) {
     const FieldDescriptor& f = line.f;
-    const int title = menu_title_at(action.row, action.column);
-    const int position = field_at(page_table(program.state.current_page), action.row, action.column);
     if (wheel_key(action, key)) return MouseStep::as_key;
     if (!action.clicked()) return MouseStep::ignored;
+    const int title = menu_title_at(action.row, action.column);
+    const int position = field_at(page_table(program.state.current_page), action.row, action.column);
     if (title >= 0) {
         line.end(Outcome::escape, 0, title);
         return MouseStep::ended;
