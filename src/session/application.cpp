@@ -68,9 +68,7 @@ int run(Program& program) {
         draw_page_frame(program.screen, 1);
         outcome = run_menu(program);
     }
-    PageCommand command = outcome == MenuOutcome::quit         ? PageCommand::quit
-                          : outcome == MenuOutcome::new_report ? PageCommand::new_report
-                                                               : PageCommand::opened_report;
+    PageCommand command = page_command_of(outcome);
     while (command != PageCommand::quit) {
         if (command == PageCommand::new_report) {
             clear_report(program.record, program.totals);

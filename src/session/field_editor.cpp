@@ -214,15 +214,6 @@ MenuOutcome open_menu(Program& program, const FieldDescriptor& f, int title) {
     return outcome;
 }
 
-PageCommand page_command_of(MenuOutcome outcome) {
-    switch (outcome) {
-        case MenuOutcome::quit: return PageCommand::quit;
-        case MenuOutcome::new_report: return PageCommand::new_report;
-        case MenuOutcome::opened_report: return PageCommand::opened_report;
-        case MenuOutcome::closed: break;
-    }
-    return PageCommand::none;
-}
 // F1 help, F3 and F4 the day window, F9 and F10 the page; any other function
 // key stays on the field.
 FieldResult function_key(Program& program, const FieldDescriptor& field, uint8_t scan_code) {
@@ -241,6 +232,16 @@ FieldResult function_key(Program& program, const FieldDescriptor& field, uint8_t
     }
 }
 }  // namespace
+
+PageCommand page_command_of(MenuOutcome outcome) {
+    switch (outcome) {
+        case MenuOutcome::quit: return PageCommand::quit;
+        case MenuOutcome::new_report: return PageCommand::new_report;
+        case MenuOutcome::opened_report: return PageCommand::opened_report;
+        case MenuOutcome::closed: break;
+    }
+    return PageCommand::none;
+}
 
 FieldResult edit_field(Program& program, const FieldDescriptor& field) {
     Entry entry;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "forms/page_table.h"
+#include "menus/menu.h"
 
 namespace rovat {
 
@@ -25,5 +26,7 @@ FieldResult edit_field(Program& program, const FieldDescriptor& field);
 // The page editor every page table runs under: returns the page command
 // that ended it, or none after the last field.
 PageCommand edit_page(Program& program, const PageTable& table);
+// What the page cycle does after the menu: none when it was only closed.
+PageCommand page_command_of(MenuOutcome outcome);
 
 }  // namespace rovat
