@@ -18,7 +18,6 @@ constexpr StatusLabel status_labels[] = {
     {"ESC-Menu", escape_key},          {"F1-Help", {0, scan::f1}},      {"F3-Shift Left", {0, scan::f3}},
     {"F4-Shift Right", {0, scan::f4}}, {"F9-Prev Page", {0, scan::f9}}, {"F10-Next Page", {0, scan::f10}},
 };
-constexpr int status_row = 24;
 }  // namespace
 
 bool status_key_at(int page, int column, Key& key) {
@@ -60,7 +59,7 @@ void draw_page_frame(Screen& screen, int page) {
     screen.put_text(menu_bar_text, 1, 1, 78);
     screen.put_text(version_text, 1, 8, 5);
     screen.put_text(page_image(page), 1, 80, page_image_size);
-    if (page == 2 || page == 3) screen.set_attributes(24, 0, 80, screen.config().menu_attribute);
+    if (page == 2 || page == 3) screen.set_attributes(status_row, 0, screen_columns, screen.config().menu_attribute);
 }
 
 }  // namespace rovat

@@ -6,6 +6,9 @@
 
 namespace rovat {
 
+// The bottom row: the status line with the keys of the page.
+inline constexpr int status_row = 24;
+
 struct Program;
 class Screen;
 

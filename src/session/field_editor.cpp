@@ -18,7 +18,6 @@ namespace rovat {
 
 namespace {
 constexpr int buffer_size = 65;  // the longest working length (a note line)
-constexpr int status_row = 24;
 
 // go_to: a click on another field of the page.
 enum class Outcome { enter, escape, tab, back_tab, up, down, function, go_to };
@@ -208,9 +207,9 @@ FieldResult shift_window(Program& program, const FieldDescriptor& f, bool right)
 MenuOutcome open_menu(Program& program, const FieldDescriptor& f, int title) {
     Screen& screen = program.screen;
     screen.set_attributes(f.row, f.column, working_length(f), program.config.normal_attribute);
-    screen.set_attributes(24, 0, screen_columns, program.config.normal_attribute);
+    screen.set_attributes(status_row, 0, screen_columns, program.config.normal_attribute);
     const MenuOutcome outcome = run_menu(program, title);
-    screen.set_attributes(24, 0, screen_columns, program.config.menu_attribute);
+    screen.set_attributes(status_row, 0, screen_columns, program.config.menu_attribute);
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 // follow-ups and the page command after continue.
 #include "app/program.h"
 #include "forms/page_table.h"
+#include "forms/pages.h"
 #include "session/field_editor.h"
 
 namespace rovat {
@@ -9,7 +10,7 @@ namespace rovat {
 PageCommand edit_page(Program& program, const PageTable& table) {
     AppState& state = program.state;
     state.current_page = table.page;
-    program.screen.set_attributes(24, 0, screen_columns, program.config.menu_attribute);
+    program.screen.set_attributes(status_row, 0, screen_columns, program.config.menu_attribute);
     int position = 0;
     for (;;) {
         const FieldDescriptor field = describe_field(table, position, state.day_window);
