@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "core/input.h"
 
 namespace rovat {
 
