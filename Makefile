@@ -1,6 +1,6 @@
-# make        builds build/rovat
-# make run    builds and starts it in this terminal
-# make test   builds and runs every test
+# make        builds the programs, build/rovat and build/rovat-render (not the tests)
+# make run    installs what the program needs, builds it and starts it in this terminal
+# make test   builds the programs and the tests and runs every test
 # make bench  builds the benchmarks optimised in build-bench and runs them
 # make install / make uninstall   PREFIX (/usr/local) and DESTDIR honoured
 # make test-sanitize   every test under ASan and UBSan, in build-sanitize/
@@ -10,30 +10,53 @@
 # make format        applies .clang-format to every C++ file of src/ tests/ bench/ fuzz/
 # make format-check  fails, naming the files, when any of them differs from .clang-format
 # make lint          clang-tidy (.clang-tidy) over every file the build compiles
+#
+# A build tree keeps the CMAKE_FLAGS it was configured with (in
+# .rovat-cmake-flags): CMAKE_FLAGS given again with another value configures
+# it afresh with exactly those flags (CMAKE_FLAGS= for none); not given, the
+# tree keeps what it has.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FLAGS_GIVEN := $(filter command line environment environment override override,$(origin CMAKE_FLAGS))
 
-.PHONY: all run test bench bench-terminal deps clean install uninstall test-sanitize fuzz deb format format-check lint
+.PHONY: all run test test-configured bench bench-terminal clean install uninstall test-sanitize fuzz deb format format-check lint
+
+# $(call configure,DIR,FLAGS[,ENV]) configures DIR the first time, and again
+# from scratch when CMAKE_FLAGS is given and FLAGS differ from those it has.
+define configure
+@stamp='$(1)/.rovat-cmake-flags'; flags='$(2)'; \
+if [ ! -f '$(1)/CMakeCache.txt' ]; then \
+  $(3) cmake -S . -B '$(1)' $(2) && printf '%s\n' "$$flags" > "$$stamp"; \
+elif [ -n '$(FLAGS_GIVEN)' ] && [ "$$(cat "$$stamp" 2>/dev/null)" != "$$flags" ]; then \
+  echo "CMAKE_FLAGS changed: configuring $(1) afresh"; \
+  $(3) cmake --fresh -S . -B '$(1)' $(2) && printf '%s\n' "$$flags" > "$$stamp"; \
+fi
+endef
 
 all: $(BUILD)/rovat
 
-$(BUILD)/rovat: deps FORCE
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j$(JOBS)
-
-deps:
-	@scripts/deps.sh build test
+$(BUILD)/rovat: FORCE
+	@scripts/deps.sh build
+	$(call configure,$(BUILD),$(CMAKE_FLAGS))
+	cmake --build $(BUILD) -j$(JOBS) --target rovat rovat-render
 
 run: $(BUILD)/rovat
 	$(BUILD)/rovat
 
-test: $(BUILD)/rovat
+# A tree configured before GoogleTest was installed is configured again, so
+# that it holds the tests.
+test-configured: $(BUILD)/rovat
+	@scripts/deps.sh build test
+	@test -f $(BUILD)/tests/CTestTestfile.cmake || cmake $(BUILD)
+
+test: test-configured
+	cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 bench:
 	@scripts/deps.sh build bench
-	cmake -S . -B build-bench -DROVAT_BENCH=ON -DROVAT_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(call configure,build-bench,-DROVAT_BENCH=ON -DROVAT_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS))
 	cmake --build build-bench -j$(JOBS) --target rovat_bench
 	build-bench/bench/rovat_bench
 	@$(MAKE) --no-print-directory bench-terminal
@@ -54,8 +77,9 @@ SANITIZE_BUILD ?= build-sanitize
 SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
                UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
                LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
-test-sanitize: deps
-	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) -DROVAT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+test-sanitize:
+	@scripts/deps.sh build test
+	$(call configure,$(SANITIZE_BUILD),-DROVAT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS))
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
 
@@ -66,7 +90,7 @@ FUZZ_FLAGS   ?= -len_control=0 -max_len=2048
 FUZZ_TARGETS  = $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
 fuzz:
 	@scripts/deps.sh build test fuzz
-	@test -f $(FUZZ_BUILD)/CMakeCache.txt || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DROVAT_FUZZ=ON -DROVAT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	$(call configure,$(FUZZ_BUILD),-DROVAT_FUZZ=ON -DROVAT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS),CC=clang CXX=clang++)
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
 	@# Absolute paths: the targets run the program in a scratch directory.
 	@for t in $(FUZZ_TARGETS); do \
@@ -91,8 +115,9 @@ format-check:
 	done; \
 	[ $$status = 0 ] || echo "format-check: the files above differ from .clang-format; make format rewrites them" >&2; \
 	exit $$status
-# The headers are checked where the sources include them (HeaderFilterRegex).
-lint: $(BUILD)/rovat
+# The headers are checked where the sources include them (HeaderFilterRegex);
+# the tests are configured so that their files are checked too.
+lint: test-configured
 	@scripts/deps.sh lint
 	run-clang-tidy -quiet -p $(BUILD) '$(CURDIR)/(src|tests|bench|fuzz)/'
 

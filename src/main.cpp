@@ -8,6 +8,7 @@
 #include "cli/batch_print.h"
 #include "cli/export.h"
 #include "cli/report_files.h"
+#include "core/version.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "session/session.h"
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        rovat::os::write_standard_output("rovat 1.2\n");
+        rovat::os::write_standard_output(rovat::version_line);
         return 0;
     }
     const char* mouse_setting = std::getenv("ROVAT_MOUSE");

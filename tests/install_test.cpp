@@ -72,6 +72,9 @@ TEST(Install, DestdirAndPrefixHoldProgramAndManualPage) {
         for (const char* section : p.holds)
             EXPECT_NE(manual.text.find(section), std::string::npos) << section << " missing from\n" << manual.text;
         EXPECT_EQ(run("man --warnings -l '" + p.page.string() + "' 2>&1 >/dev/null").text, "") << p.page;
+        // The manual pages carry the version by hand: they must follow the program's.
+        const std::string title = run("head -n 1 '" + p.page.string() + "'").text;
+        EXPECT_NE(title.find('"' + version.text.substr(0, version.text.size() - 1) + '"'), std::string::npos) << title;
     }
 
     const Output removed = run(make + "uninstall");

@@ -57,7 +57,7 @@ const uint8_t* page_image(int page) {
 void draw_page_frame(Screen& screen, int page) {
     screen.clear_screen();
     screen.put_text(menu_bar_text, 1, 1, 78);
-    screen.put_text(version_text, 1, 8, 5);
+    screen.put_text(version_text.data(), 1, 8, version_cells);
     screen.put_text(page_image(page), 1, 80, page_image_size);
     if (page == 2 || page == 3) screen.set_attributes(status_row, 0, screen_columns, screen.config().menu_attribute);
 }

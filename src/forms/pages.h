@@ -1,8 +1,11 @@
 // The menu bar text, the three page images and where every stored value shows.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/input.h"
+#include "core/version.h"
 
 namespace rovat {
 
@@ -14,7 +17,15 @@ class Screen;
 
 inline constexpr char menu_bar_text[81] =
     " ROVAT x.xx   Files  Options  Print  Quit                        Help           ";
-inline constexpr char version_text[6] = "1.2  ";
+// The version over the x.xx of the menu bar, padded with blanks to its five cells.
+inline constexpr int version_cells = 5;
+static_assert(sizeof version - 1 <= version_cells, "the version must fit the menu bar");
+inline constexpr std::array<char, version_cells> version_text = [] {
+    std::array<char, version_cells> text{};
+    text.fill(' ');
+    for (size_t i = 0; i + 1 < sizeof version; ++i) text[i] = version[i];
+    return text;
+}();
 inline constexpr int page_image_size = 1840;  // 23 rows of 80, screen rows 2 to 24
 
 // Code page 437 bytes of page 1, 2 or 3.
