@@ -195,9 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Whole", "{T25}12{E}", field::hotel, 1, "001200", 14, 16, "  12.00", 0},
         EntryCase{"Fraction", "{T25}12.5{E}", field::hotel, 1, "001250", 14, 16, "  12.50", 0},
         EntryCase{"Cents", "{T25}.05{E}", field::hotel, 1, "000005", 14, 16, "    .05", 0},
-        EntryCase{"IntegerOverflowDropsLeft", "{T25}1234567{E}", field::hotel, 1, "456700", 14, 16, "4567.00", 0},
-        EntryCase{"DecimalsCutNotRounded", "{T25}12.345{E}", field::hotel, 1, "001234", 14, 16, "  12.34", 0},
-        EntryCase{"EighthRefused", "{T25}12345678{E}", field::hotel, 1, "456700", 14, 16, "4567.00", 1},
+        EntryCase{"EighthRefused", "{T25}1234.567{E}", field::hotel, 1, "123456", 14, 16, "1234.56", 1},
         EntryCase{"LetterAndMinusRefused", "{T25}1a-2{E}", field::hotel, 1, "001200", 14, 16, "  12.00", 2},
         EntryCase{"Backspace", "{T25}123{BS}{E}", field::hotel, 1, "001200", 14, 16, "  12.00", 0},
         EntryCase{"LeftLeft", "{T25}123{L}{L}{E}", field::hotel, 1, "000100", 14, 16, "   1.00", 0},
@@ -206,21 +204,103 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"SecondPointRefused", "{T25}1.2.5{E}", field::hotel, 1, "000125", 14, 16, "   1.25", 1},
         EntryCase{"RightOverSecondPointRefused", "{T25}12.5{L}{L}{L}.{R}{E}", field::hotel, 1, "000100", 14, 16,
                   "   1.00", 1},
-        EntryCase{"RightAtEndRefused", "{T25}1234567{R}{E}", field::hotel, 1, "456700", 14, 16, "4567.00", 1},
+        EntryCase{"RightAtEndRefused", "{T25}1234.56{R}{E}", field::hotel, 1, "123456", 14, 16, "1234.56", 1},
         EntryCase{"Zero", "{T25}0{E}", field::hotel, 1, "000000", 14, 16, "    .00", 0},
         EntryCase{"EmptyEnterKeeps", "{T25}12.5{E}{B}{E}", field::hotel, 1, "001250", 14, 16, "  12.50", 0},
         EntryCase{"AbandonedShowsStored", "{T25}12.5{E}{B}99{U}", field::hotel, 1, "001250", 14, 16, "  12.50", 0},
         EntryCase{"RateDecimalsOnly", "{T19}.245{E}", field::mileage_rate, 0, "245", 12, 8, ".245", 0},
-        EntryCase{"RateWithoutPoint", "{T19}245{E}", field::mileage_rate, 0, "000", 12, 8, ".000", 0},
         EntryCase{"Date", "{T2}123192{E}", field::week_ending_date, 0, "123192", 3, 70, "12/31/92", 0},
         EntryCase{"ShortDate", "{T2}61292{E}", field::week_ending_date, 0, "061292", 3, 70, " 6/12/92", 0},
         EntryCase{"DateTabStoresNothing", "{T2}123192{T}", field::week_ending_date, 0, "000000", 3, 70, "  /  /  ", 0},
         EntryCase{"DayOfMonthShownAsNumber", "{T4}5{E}", field::day_of_month, 1, "05", 6, 20, " 5", 0},
         EntryCase{"DayOfMonthThirdRefused", "{T4}123{E}", field::day_of_month, 1, "12", 6, 20, "12", 1},
-        EntryCase{"MilesPointEndsNumber", "{T20}12.7{E}", field::allowable_miles, 1, "00012", 11, 18, "   12 ", 0},
         EntryCase{"ConferenceDate", "{F10}{F10}{T45}070492{E}", field::conference_date, 9, "070492", 16, 2, " 7/04/92",
                   0}),
     test::case_name);
+
+// Enter on a number that would lose a digit in its field rings the bell and
+// leaves the entry open with its text and the cursor after it; the record
+// keeps its value. Leading zeros and trailing decimal zeros lose nothing.
+struct FitCase {
+    std::string name;
+    std::string reach;  // after New; page 1, window 'm'
+    std::string first, kept;  // a value stored before, as typed and as stored
+    std::string typed;
+    Slice slice;
+    int index;
+    int row, column;
+    std::string stored;  // empty: refused
+};
+void PrintTo(const FitCase& c, std::ostream* os) { print_case(c, os); }
+
+FitCase hotel(const std::string& name, const std::string& typed, const std::string& stored) {
+    return FitCase{name, "{T25}", "99", "009900", typed, field::hotel, 1, 14, 16, stored};
+}
+FitCase rate(const std::string& name, const std::string& typed, const std::string& stored) {
+    return FitCase{name, "{T19}", ".099", "099", typed, field::mileage_rate, 0, 12, 8, stored};
+}
+FitCase miles(const std::string& name, const std::string& typed, const std::string& stored) {
+    return FitCase{name, "{T20}", "99", "00099", typed, field::allowable_miles, 1, 11, 18, stored};
+}
+
+class NumberFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(NumberFit, StoredWholeOrRefused) {
+    const FitCase& c = GetParam();
+    FormRun run;
+    // The value stored first, then back to the field with Shift-Tab.
+    test::script(run.keys(), c.reach + c.first + "{E}{B}" + c.typed + "{E}");
+    const size_t after_enter = run.mark();
+    test::script(run.keys(), "{T}");
+    run.run();
+    const Frame& f = run.frame(after_enter);
+    const int typed_end = c.column + static_cast<int>(c.typed.size());
+    if (c.stored.empty()) {
+        EXPECT_EQ(stored(run.h.program, c.slice, c.index), c.kept);
+        EXPECT_EQ(run.h.platform.bells, 1);
+        EXPECT_EQ(run.text(f, c.row, c.column, static_cast<int>(c.typed.size())), c.typed);
+        EXPECT_EQ(f.cursor_row, c.row);
+        EXPECT_EQ(f.cursor_col, typed_end);
+    } else {
+        EXPECT_EQ(stored(run.h.program, c.slice, c.index), c.stored);
+        EXPECT_EQ(run.h.platform.bells, 0);
+        EXPECT_FALSE(f.cursor_row == c.row && f.cursor_col == typed_end) << "the entry is still open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberFit,
+    testing::Values(hotel("HotelFifthIntegerDigit", "12345.6", ""), hotel("HotelSevenDigits", "1234567", ""),
+                    hotel("HotelThirdDecimal", "12.345", ""), hotel("HotelThirdDecimalOne", "1.001", ""),
+                    hotel("HotelZeroThenDigitBeyond", "010000", ""), rate("RateInCents", "65.5", ""),
+                    rate("RateWithoutPoint", "245", ""), miles("MilesWithDecimal", "12.7", ""),
+                    hotel("HotelFull", "9999.99", "999999"), hotel("HotelLeadingZeros", "00012.5", "001250"),
+                    hotel("HotelTrailingZero", "12.340", "001234"), hotel("HotelPointAtEnd", "0001.", "000100"),
+                    rate("RateWithZero", "0.65", "650"), rate("RateDecimals", ".655", "655"),
+                    miles("MilesZeroDecimal", "12.0", "00012"), miles("MilesPoint", "12.", "00012")),
+    test::case_name);
+
+// The refused entry is still open: editing it and Enter store what now fits.
+TEST(NumberFit, RefusedEntryGoesOnWithItsText) {
+    FormRun run;
+    test::script(run.keys(), "{T25}12345.6{E}{BS}{BS}{BS}{E}");
+    run.run();
+    EXPECT_EQ(stored(run.h.program, field::hotel, 1), "123400");
+    EXPECT_EQ(run.field_text(14, 16, 7), "1234.00");
+    EXPECT_EQ(run.h.platform.bells, 1);
+}
+
+// A click on another field ends an entry as Enter does, so it is refused alike.
+TEST(NumberFit, ClickElsewhereRefusedAlike) {
+    FormRun run;
+    test::script(run.keys(), "{T25}12345.6");
+    run.keys().click(14, 27);
+    test::script(run.keys(), "{BS}{BS}{BS}{E}");
+    run.run();
+    EXPECT_EQ(stored(run.h.program, field::hotel, 1), "123400");
+    EXPECT_EQ(stored(run.h.program, field::hotel, 2), "000000");
+    EXPECT_EQ(run.h.platform.bells, 1);
+}
 
 // A negative miles value shows with its sign in window 'l'; typing a new
 // value there leaves no '-' from the old display.
@@ -425,6 +505,19 @@ TEST(Help, MenuHelpIsTheEightLineText) {
     // The menu closed onto the field it came from, highlighted again.
     EXPECT_TRUE(test::screen_shows(run.frame(closed), 14, 0, test::colour_legend, R"(
         |║ Hotel/Motel│  {h:^    .00} │      .00 │|
+    )"));
+}
+
+// The rate is typed in dollars, and its help says so.
+TEST(Help, RateHelpSpeaksOfDollars) {
+    FormRun run;
+    test::script(run.keys(), "{T19}{F1}");
+    const size_t in_help = run.mark();
+    test::script(run.keys(), " ");
+    run.run();
+    EXPECT_TRUE(test::screen_shows(run.frame(in_help), 19, 22, test::colour_legend, R"(
+        |{p:║ Type in mileage rate in dollars per ║}|
+        |{p:║ mile, for example .655              ║}|
     )"));
 }
 

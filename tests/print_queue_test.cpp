@@ -86,7 +86,7 @@ TEST_F(PrintQueue, RawQueueGetsThePrinterStreamByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         test::FormRun run;
-        print(run, c.setting, std::string(c.laserjet ? "{ESC}PS{D}{E}{ESC}" : "") + values + "{ESC}PPx");
+        print(run, c.setting, std::string(c.laserjet ? "{ESC}PS{D}{E}" : "") + values + "{ESC}PPx");
         ASSERT_EQ(run.h.platform.print_jobs, 1);
         EXPECT_EQ(run.h.platform.bells, 0);
         const std::string sent = printed(run.h.platform);

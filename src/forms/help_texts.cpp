@@ -91,8 +91,8 @@ constexpr HelpText help_71 = lines_of(
     "Type in explanation for other      "
     "expenses, or any other notes.      ");
 constexpr HelpText help_88 = lines_of(
-    "Type in mileage rate in cents per  "
-    "mile.                              ");
+    "Type in mileage rate in dollars per"
+    "mile, for example .655             ");
 constexpr HelpText help_98 = lines_of(
     "Check printer for alignment, press "
     "ENTER when ready.                  ");

@@ -86,4 +86,20 @@ void parse_typed_number(const uint8_t* text, int text_length, uint8_t* field, in
     for (int i = 0; i < decimals; ++i) field[integer_width + i] = i < parsed_fraction_digits ? fraction[i] : '0';
 }
 
+bool typed_number_fits(const uint8_t* text, int text_length, int width, int decimals) {
+    int point = 0;
+    while (point < text_length && text[point] != '.') ++point;
+    const int integer_width = width - decimals;
+    for (int i = 0; i < point - integer_width; ++i)
+        if (text[i] != '0') return false;
+    // Past the first point every character but a further point is a decimal,
+    // as parse_typed_number takes them.
+    int decimal = 0;
+    for (int i = point + 1; i < text_length; ++i) {
+        if (text[i] == '.') continue;
+        if (decimal++ >= decimals && text[i] != '0') return false;
+    }
+    return true;
+}
+
 }  // namespace rovat

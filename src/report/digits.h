@@ -19,5 +19,9 @@ void multiply_digits(const uint8_t* a, const uint8_t* b, uint8_t* dest);
 // Typed text (digits and '.') into a field of width digits with decimals;
 // a point after the first is dropped.
 void parse_typed_number(const uint8_t* text, int text_length, uint8_t* field, int width, int decimals);
+// False when parse_typed_number would lose a digit of the text: an integer
+// digit other than a leading zero beyond the field's integer width, or a
+// non-zero decimal beyond its decimals.
+bool typed_number_fits(const uint8_t* text, int text_length, int width, int decimals);
 
 }  // namespace rovat

@@ -140,16 +140,19 @@ MouseStep take_mouse(Program& program, EntryLine& line, const Action& action, Ke
     return MouseStep::ignored;
 }
 
-// Reads keys and mouse actions until the entry ends.
-void read_entry(Program& program, const FieldDescriptor& f, Entry& e) {
+// Reads keys and mouse actions until the entry ends; a fresh entry starts
+// empty, otherwise it goes on with the text it has.
+void read_entry(Program& program, const FieldDescriptor& f, Entry& e, bool fresh) {
     EntryLine line{program.screen,
                    f,
                    e,
                    program.config.normal_attribute,
                    working_length(f),
                    kind_of(f.format) == FieldKind::numeric};
-    std::memset(e.text, ' ', sizeof e.text);
-    e.length = 0;
+    if (fresh) {
+        std::memset(e.text, ' ', sizeof e.text);
+        e.length = 0;
+    }
     program.screen.highlight_cells(f.row, f.column, line.width);
     line.place_cursor();
     for (;;) {
@@ -162,6 +165,11 @@ void read_entry(Program& program, const FieldDescriptor& f, Entry& e) {
         }
         if (take_key(line, key)) return;
     }
+}
+
+// A number that would lose a digit in its field is not stored at all.
+bool fits(const FieldDescriptor& f, const Entry& e) {
+    return kind_of(f.format) == FieldKind::text || typed_number_fits(e.text, e.length, f.length, f.decimals);
 }
 
 void store(Program& program, const FieldDescriptor& f, const Entry& e) {
@@ -244,10 +252,18 @@ PageCommand page_command_of(MenuOutcome outcome) {
 
 FieldResult edit_field(Program& program, const FieldDescriptor& field) {
     Entry entry;
+    bool fresh = true;
     for (;;) {
-        read_entry(program, field, entry);
+        read_entry(program, field, entry, fresh);
+        fresh = true;
         const bool enters = entry.outcome == Outcome::enter || entry.outcome == Outcome::go_to;
         const bool stores = enters && entry.length > 0;
+        if (stores && !fits(field, entry)) {
+            // Refused as a key is: the entry stays open with its text to mend.
+            beep(program.screen);
+            fresh = false;
+            continue;
+        }
         // What was typed and not stored must not stay on the screen as if it were.
         if (!stores) show_field_value(program, field);
         switch (entry.outcome) {
