@@ -28,7 +28,7 @@ void fill_record(ReportRecord& record) {
 
 void recalculate_filled_report(benchmark::State& state) {
     HeadlessPlatform platform;
-    Program program(platform);
+    Program program(platform, platform);
     fill_record(program.record);
     program.state.current_page = static_cast<uint8_t>(state.range(0));
     for (auto _ : state) {

@@ -139,7 +139,7 @@ void check_totals(const ReportRecord& record, const ReportTotals& totals) {
 }
 
 int CheckingPlatform::run() {
-    auto program = std::make_unique<Program>(*this);
+    auto program = std::make_unique<Program>(*this, *this);
     program_ = program.get();
     const int status = run_program(*program);
     program_ = nullptr;

@@ -102,7 +102,7 @@ int open_with_report(const char* name, bool mouse) {
     std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open(mouse);
     if (!platform) return 2;
     const rovat::OpenedReport opened{*record, name};
-    return rovat::run_application(*platform, &opened);
+    return rovat::run_application(*platform, *platform, &opened);
 }
 
 enum class Mode { open, print, export_csv, export_json };
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "--no-mouse") == 0)) {
         std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open(mouse && argc == 1);
         if (!platform) return 2;
-        return rovat::run_application(*platform);
+        return rovat::run_application(*platform, *platform);
     }
     const std::optional<Arguments> arguments = parse_arguments(argc, argv, mouse);
     if (!arguments) return 2;

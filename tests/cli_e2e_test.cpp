@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "print/print_report.h"
+#include "menus/print_commands.h"
 #include "report/record.h"
 #include "report/totals.h"
 #include "support/headless_platform.h"
@@ -255,14 +255,15 @@ TEST_F(CommandLineForms, BadFilesAreNamedAndLeftOut) {
 // printer type, built by the program's own stream builder.
 std::string print_stream(const ReportRecord& record, char printer_type, const std::string& name) {
     HeadlessPlatform platform;
-    Program program(platform);
+    Program program(platform, platform);
     program.record = record;
     compute_totals(program.record, program.totals);
     program.config.printer_type = static_cast<uint8_t>(printer_type);
     std::memset(program.report_name, ' ', sizeof program.report_name);
     std::memcpy(program.report_name, name.data(), name.size());
     std::string stream(print_stream_capacity, '\0');
-    stream.resize(build_print_stream(program, reinterpret_cast<uint8_t*>(stream.data()), stream.size()));
+    stream.resize(
+        build_print_stream(printed_report(program), reinterpret_cast<uint8_t*>(stream.data()), stream.size()));
     return stream;
 }
 

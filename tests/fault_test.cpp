@@ -48,7 +48,7 @@ std::string visible_files(const std::string& dir) {
     platform.text("FN").text("killtest").enter();
     platform.escape().text("FS").text("REP").enter();
     for (int i = 1; i < saves; ++i) platform.enter().enter();  // Save again, default name
-    Program program(platform);
+    Program program(platform, platform);
     run_program(program);
     _exit(0);
 }

@@ -360,7 +360,7 @@ TEST(Open, SaveAndOpenRoundTrip) {
 
     // The loaded page shows what the same report drawn directly shows.
     HeadlessPlatform platform;
-    Program direct{platform};
+    Program direct{platform, platform};
     direct.config = h.program.config;
     std::memcpy(direct.record.bytes, image.data(), report_record_size);
     draw_page_frame(direct.screen, 1);

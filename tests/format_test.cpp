@@ -107,7 +107,7 @@ TEST(PictureFormat, EachValueGetsAFreshPicture) {
 
 TEST(AmountDisplay, WritesCharactersAndKeepsAttributes) {
     HeadlessPlatform platform;
-    Program program(platform);
+    Program program(platform, platform);
     for (int col = 0; col < screen_columns; ++col) {
         program.screen.fill_characters(5, col, 1, '#');
         program.screen.set_attributes(5, col, 1, static_cast<uint8_t>(col));

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ClearedPage,
 
 struct ShownPage : testing::Test {
     HeadlessPlatform platform;
-    Program program{platform};
+    Program program{platform, platform};
     ShownPage() {
         program.config = ConfigRecord{'Y', 0x1E, 0x2F, 0x20, 0x4F, 0x5F, 'd', {}};
         clear_report(program.record, program.totals);
@@ -523,7 +523,7 @@ TEST(Help, RateHelpSpeaksOfDollars) {
 
 TEST(Help, UnknownIdShowsNothingAndWaitsForNoKey) {
     HeadlessPlatform platform;
-    Program program{platform};
+    Program program{platform, platform};
     draw_page_frame(program.screen, 1);
     program.screen.fill_characters(0, 5, 1, 'A');
     program.screen.set_attributes(0, 5, 1, 0x12);

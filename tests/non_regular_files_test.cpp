@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "menus/print_commands.h"
 #include "print/printer.h"
 #include "support/file_names.h"
 #include "support/headless_program.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "platform/printer_port.h"
@@ -107,7 +108,10 @@ TEST_F(PrintQueue, RawQueueGetsThePrinterStreamByteForByte) {
     const ProgramResult batch =
         run_program({"sh", "-c", "cd \"$1\" && exec \"$2\" --print 'week 51'", "sh", reports.path(), ROVAT_BINARY});
     ASSERT_EQ(batch.status, 0) << batch.output;
-    EXPECT_EQ(batch.output, "");
+    // The one line on standard error names the job lp made.
+    EXPECT_TRUE(
+        std::regex_match(batch.output, std::regex("rovat: request id is dotmatrix-[0-9]+ \\(0 file\\(s\\)\\)\n")))
+        << batch.output;
     std::string batch_job;
     ASSERT_TRUE(printer.wait_for_job(2, batch_job)) << server.error_log();
     EXPECT_EQ(batch_job.substr(0, 2), "\r\n");

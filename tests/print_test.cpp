@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "print/print_report.h"
+#include "menus/print_commands.h"
 #include "support/form_screen.h"
 #include "support/print_fixture.h"
 
@@ -26,7 +26,7 @@ std::string golden_row(int row) { return golden_template().substr(row * 132, 132
 
 std::string stream_of(const Program& program) {
     std::vector<uint8_t> out(print_stream_capacity + 64);
-    size_t n = build_print_stream(program, out.data(), out.size());
+    size_t n = build_print_stream(printed_report(program), out.data(), out.size());
     return as_string(out.data(), n);
 }
 

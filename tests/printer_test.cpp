@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/print_commands.h"
 #include "platform/printer_port.h"
 #include "print/printer.h"
 #include "support/print_fixture.h"

@@ -12,7 +12,7 @@ namespace {
 
 struct ScreenTest : ::testing::Test {
     HeadlessPlatform platform;
-    Program program{platform};
+    Program program{platform, platform};
     Screen& screen = program.screen;
     void SetUp() override { program.config = creation_config; }
     uint8_t ch(int r, int c) const { return screen.cell(r, c).character; }
@@ -178,7 +178,7 @@ namespace {
 // Typing over a shown value replaces it whole; an empty line shows it again.
 TEST(ReadLineOverAValue, TypedTextReplacesTheShownValue) {
     HeadlessPlatform platform;
-    Program program(platform);
+    Program program(platform, platform);
     program.config = creation_config;
     Screen& screen = program.screen;
     screen.clear_screen();

@@ -242,7 +242,7 @@ TEST(Config, UnwritableStartupDirectoryRunsOnInMemory) {
     const std::string gone = parent.file("gone");
     ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
     HeadlessPlatform platform;
-    Program program(platform);
+    Program program(platform, platform);
     platform.key('Q').enter();
     {
         test::ScopedChdir in(gone);

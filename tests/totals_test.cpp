@@ -223,7 +223,7 @@ void expect_same_screen(const VideoBuffer& actual, const VideoBuffer& expected, 
 
 class TotalsDisplay : public ::testing::Test {
 protected:
-    TotalsDisplay() : program(platform) { program.record = filled_record(); }
+    TotalsDisplay() : program(platform, platform) { program.record = filled_record(); }
 
     // Recalculates on the given page and window and checks the whole screen.
     void expect_page(int page, char window, const ExpectedCell* cells, int count) {

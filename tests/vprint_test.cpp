@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "menus/print_commands.h"
 #include "platform/printer_port.h"
-#include "print/print_report.h"
 #include "report/record.h"
 #include "report/totals.h"
 #include "support/form_screen.h"
@@ -44,7 +44,7 @@ struct PrintedForm {
 // The print command's stream for a report with a few values, for a printer type.
 std::string report_stream(uint8_t printer_type) {
     HeadlessPlatform platform;
-    Program program(platform);
+    Program program(platform, platform);
     clear_report(program.record, program.totals);
     auto put = [&](Slice slice, int index, const std::string& value) {
         std::memset(program.record.at(slice, index), ' ', slice.length);
@@ -62,7 +62,7 @@ std::string report_stream(uint8_t printer_type) {
     program.config.printer_type = printer_type;
     compute_totals(program.record, program.totals);
     uint8_t out[print_stream_capacity];
-    const size_t count = build_print_stream(program, out, sizeof out);
+    const size_t count = build_print_stream(printed_report(program), out, sizeof out);
     return std::string(reinterpret_cast<const char*>(out), count);
 }
 

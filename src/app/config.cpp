@@ -27,12 +27,19 @@ void load_config(Program& program) {
     os::create_file_whole(config_file_name, bytes_of(program.config), sizeof(ConfigRecord));
 }
 
-void read_config(Program& program) {
+void read_config(ConfigRecord& config) {
     os::File file;
     if (file.open_read(config_file_name))
-        file.read(bytes_of(program.config), sizeof(ConfigRecord));
+        file.read(bytes_of(config), sizeof(ConfigRecord));
     else
-        std::memcpy(bytes_of(program.config), &creation_config, 7);
+        std::memcpy(bytes_of(config), &creation_config, 7);
+}
+
+void read_report_name_file(uint8_t* name, size_t size, size_t printed) {
+    // Read-only is enough: the file is only read here and never created.
+    os::File file;
+    if (!file.open_regular_read(report_name_file_name) || file.read(name, size) < 0)
+        std::memset(name, ' ', printed < size ? printed : size);
 }
 
 void rewrite_config(Program& program, ConfigChange change, void* context) {

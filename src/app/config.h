@@ -1,5 +1,7 @@
 // rovat.cfg: read or created at start-up, rewritten by Color and Setup.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 namespace rovat {
 
@@ -14,8 +16,12 @@ struct ConfigRecord;
 void load_config(Program& program);
 
 // The same without creating or writing the file (a print from the command
-// line): a missing file gives the values a created one would hold.
-void read_config(Program& program);
+// line), in the current directory: a missing file gives the values a
+// created one would hold.
+void read_config(ConfigRecord& config);
+// rovat.nam of the current directory, read only, into name (size bytes);
+// when it cannot be read, its first printed bytes are blanks instead.
+void read_report_name_file(uint8_t* name, size_t size, size_t printed);
 
 // Enter the start-up directory, read the file's 25 bytes over the record,
 // apply change (which may run a dialog), write the 25 bytes back, return to

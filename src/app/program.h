@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "core/config_record.h"
 #include "platform/platform.h"
+#include "platform/printer_port.h"
 #include "report/record.h"
 #include "screen/video.h"
 
@@ -18,7 +19,7 @@ inline constexpr int report_file_name_size = 25;
 inline constexpr int long_file_name_size = 256;  // a native name and its NUL
 
 struct Program {
-    explicit Program(Platform& p) : platform(p), screen(p, config) {
+    Program(Platform& p, PrinterPort& port) : platform(p), printer(port), screen(p, config) {
         std::memset(report_name, ' ', sizeof report_name);
         std::memset(report_file_name, ' ', sizeof report_file_name);
     }
@@ -26,6 +27,7 @@ struct Program {
     Program& operator=(const Program&) = delete;
 
     Platform& platform;
+    PrinterPort& printer;
     ConfigRecord config = builtin_config;
     Screen screen;
     ReportRecord record{};  // 1681 bytes of value 0 until the first New or Open

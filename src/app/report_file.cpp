@@ -3,9 +3,18 @@
 #include <cstring>
 
 #include "app/program.h"
+#include "core/ascii.h"
 #include "platform/files.h"
 
 namespace rovat {
+
+namespace {
+bool equal_ignoring_case(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (upper(*a) != upper(*b)) return false;
+    return *a == *b;
+}
+}  // namespace
 
 bool read_report_file(ReportRecord& record, const char* name) {
     // Read-only: a read-only report can be opened, and reading needs no more.
@@ -19,6 +28,15 @@ bool read_report_file(ReportRecord& record, const char* name) {
 
 bool write_report_file(const ReportRecord& record, const char* name) {
     return os::save_file_atomically(name, record.bytes, sizeof record.bytes);
+}
+
+bool is_report_file(const os::DirectoryEntry& entry) {
+    if (entry.size != report_record_size) return false;
+    const char* dot = std::strchr(entry.name, '.');
+    if (dot == nullptr) return true;
+    const char* extension = dot + 1;
+    return !equal_ignoring_case(extension, "EXE") && !equal_ignoring_case(extension, "COM") &&
+           !equal_ignoring_case(extension, "BAT");
 }
 
 bool default_report_name(const Program& program, char* name, size_t size) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "platform/files.h"
 #include "report/record.h"
 
 namespace rovat {
@@ -12,6 +13,9 @@ namespace rovat {
 bool read_report_file(ReportRecord& record, const char* name);
 // False when the file could not be written whole (an existing file survives).
 bool write_report_file(const ReportRecord& record, const char* name);
+
+// A report file: exactly the record's size, and no program extension.
+bool is_report_file(const os::DirectoryEntry& entry);
 
 struct Program;
 // The name Save with an empty line writes, as the file system spells it: the

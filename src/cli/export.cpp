@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/report_file.h"
 #include "cli/report_files.h"
 #include "core/cp437.h"
-#include "menus/file_commands.h"
 #include "platform/files.h"
 #include "report/format.h"
 #include "report/record.h"

@@ -31,12 +31,6 @@ int max_top(const FileList& list) {
     return rows - window_rows > least_max_top ? rows - window_rows : least_max_top;
 }
 
-bool equal_ignoring_case(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (upper(*a) != upper(*b)) return false;
-    return *a == *b;
-}
-
 // Copies a name into a blank-padded field of width characters.
 void pad_into(char* field, int width, const char* name) {
     std::memset(field, ' ', static_cast<size_t>(width));
@@ -151,15 +145,6 @@ void move_highlight(Program& program, ListCell& at, ListCell target) {
 }
 
 }  // namespace
-
-bool is_report_file(const os::DirectoryEntry& entry) {
-    if (entry.size != report_record_size) return false;
-    const char* dot = std::strchr(entry.name, '.');
-    if (dot == nullptr) return true;
-    const char* extension = dot + 1;
-    return !equal_ignoring_case(extension, "EXE") && !equal_ignoring_case(extension, "COM") &&
-           !equal_ignoring_case(extension, "BAT");
-}
 
 bool choose_report_file(Program& program, FileList& list, const char*& name) {
     Screen& screen = program.screen;

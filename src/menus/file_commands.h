@@ -22,8 +22,6 @@ void change_directory(Program& program);
 struct FileList {
     std::vector<os::DirectoryEntry> entries;
 };
-// A report file: exactly the record's size, and no program extension.
-bool is_report_file(const os::DirectoryEntry& entry);
 
 // The file list dialog. False for no selection; otherwise name is the full
 // name of the chosen entry, or "" when a blank cell was chosen.

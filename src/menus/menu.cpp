@@ -9,8 +9,7 @@
 #include "forms/help.h"
 #include "menus/file_commands.h"
 #include "menus/options.h"
-#include "print/print_report.h"
-#include "print/printer.h"
+#include "menus/print_commands.h"
 #include "screen/prompts.h"
 
 namespace rovat {

@@ -1,6 +1,7 @@
-// The one interface between the program logic and the machine it runs on:
-// a text display, a keyboard and a mouse, a bell and a printer port. The terminal
-// (ncursesw) and the headless test platform implement it.
+// The interface between the program logic and the machine it runs on: a
+// text display, a keyboard and a mouse, and a bell (the printer port has an
+// interface of its own, platform/printer_port.h). The terminal (ncursesw)
+// and the headless test platform implement it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,6 @@ public:
     virtual void bell() = 0;
     // The monochrome adapter ("video mode 7"): a display without colours.
     virtual bool monochrome() const = 0;
-    // Sends one whole printer byte stream to the printer port; false when the
-    // port cannot be opened or a write fails. job_title (null when the report
-    // has no file name) names the job on a print queue.
-    virtual bool print(const uint8_t* bytes, size_t count, const char* job_title) = 0;
     // The program's last screen, left visible after the display is given back.
     virtual void finish(const VideoBuffer& video, int cursor_row, int cursor_col) = 0;
 };

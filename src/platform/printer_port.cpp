@@ -43,73 +43,115 @@ private:
     struct sigaction previous_ {};
 };
 
-// A character device or a FIFO is written as it is; anything else is a file
-// that the stream replaces. A FIFO with no reader is a printer that is not
-// ready, not a reason to wait for ever. Without follow_links a symbolic link
-// under the name is a failure, not a file that it would truncate.
-bool write_to_path(const char* path, bool follow_links, const uint8_t* bytes, size_t count) {
-    struct stat target {};
-    const bool exists = (follow_links ? ::stat(path, &target) : ::lstat(path, &target)) == 0;
-    const bool fifo = exists && S_ISFIFO(target.st_mode);
-    const bool device = exists && (S_ISCHR(target.st_mode) || fifo);
-    File file;
-    bool opened = fifo     ? file.open_write_to_reader(path)
-                  : device ? file.open_write(path)
-                           : file.create(path, follow_links);
-    if (!opened) return false;
-    IgnoringSigpipe quiet;
-    return file.write(bytes, count);
-}
-
 int64_t now_ms() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// Waits up to timeout_ms for fd to be ready for events, or for a signal that
-// ends the program; true only when fd is ready.
-bool wait_ready(int fd, short events, int64_t timeout_ms) {
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+enum class Waited : uint8_t { ready, other, given_up };
+
+// Waits up to timeout_ms for fd to be ready for events, or other_fd (-1 for
+// none) to be readable; given up when the time runs out or a signal that
+// ends the program arrives. Any other signal goes to the wait's hook.
+Waited wait_ready(const PortWait& wait, int fd, short events, int other_fd, int64_t timeout_ms) {
     const int64_t end = now_ms() + timeout_ms;
     for (;;) {
-        if (signals::ending() != 0) return false;
+        if (signals::ending() != 0) return Waited::given_up;
         const int64_t left = end - now_ms();
-        if (left <= 0) return false;
-        pollfd waits[2] = {{fd, events, 0}, {signals::wake_fd(), POLLIN, 0}};
-        const int ready = ::poll(waits, 2, static_cast<int>(left));
-        if (ready < 0 && errno != EINTR) return false;
-        if (waits[1].revents != 0) signals::drain();
-        if (waits[0].revents != 0) return true;
-    }
-}
-
-// The child's exit status once it has ended within finish_limit_ms (and no
-// signal ends this program first); -1 otherwise, the child left running
-// and reaped when it ends.
-int wait_for_child(pid_t child, int finish_limit_ms) {
-    int status = 0;
-    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-    if (ended < 0) {
-        // No pidfd (an old kernel): wait as long as it takes.
-        while (::waitpid(child, &status, 0) < 0) {
-            if (errno != EINTR) return -1;
+        if (left <= 0) return Waited::given_up;
+        pollfd waits[3] = {{fd, events, 0}, {signals::wake_fd(), POLLIN, 0}, {other_fd, POLLIN, 0}};
+        const int ready = ::poll(waits, 3, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR) return Waited::given_up;
+        if (ready <= 0) continue;
+        if (waits[1].revents != 0) {
+            signals::drain();
+            if (wait.woken != nullptr && signals::ending() == 0) wait.woken(wait.context);
         }
-        return status;
+        if (waits[0].revents != 0) return Waited::ready;
+        if (waits[2].revents != 0) return Waited::other;
     }
-    const bool finished = wait_ready(ended, POLLIN, finish_limit_ms);
-    ::close(ended);
-    if (finished && ::waitpid(child, &status, 0) == child) return status;
-    if (!signals::abandon(child)) ::waitpid(child, &status, 0);
-    return -1;
 }
 
-// Starts argv[0] (searched on PATH when search_path) reading input_fd, its
-// output on /dev/null; -1 when it cannot be started.
-pid_t spawn_reading(char* const argv[], bool search_path, int input_fd) {
+// Writes the whole stream to a descriptor that does not block: false when a
+// write fails, the descriptor takes no byte for the time limit, an ending
+// signal arrives, or ended_fd (the reading program's end, -1 for none) shows
+// that nobody will take the rest.
+bool write_stream(int fd, PrintSource& stream, const PortWait& wait, int ended_fd = -1) {
+    const uint8_t* piece = nullptr;
+    for (size_t count = stream.next(piece); count != 0; count = stream.next(piece)) {
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::write(fd, piece + done, count - done);
+            if (n >= 0) {
+                done += static_cast<size_t>(n);
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN || wait_ready(wait, fd, POLLOUT, ended_fd, wait.limit_ms) != Waited::ready)
+                return false;
+        }
+    }
+    return true;
+}
+
+// A character device or a FIFO is written as it is, without blocking: one
+// that takes nothing for the time limit (an offline printer, a FIFO whose
+// reader stopped) is a printer that is not ready, and a FIFO with no reader
+// is one at once. Anything else is a file that the stream replaces; without
+// follow_links a symbolic link under the name is a failure, not a file that
+// it would truncate.
+bool write_to_path(const char* path, bool follow_links, PrintSource& stream, const PortWait& wait) {
+    struct stat target {};
+    const bool exists = (follow_links ? ::stat(path, &target) : ::lstat(path, &target)) == 0;
+    IgnoringSigpipe quiet;
+    if (exists && (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode))) {
+        const Descriptor device(::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        return device.get() >= 0 && write_stream(device.get(), stream, wait);
+    }
+    File file;
+    if (!file.create(path, follow_links)) return false;
+    const uint8_t* piece = nullptr;
+    for (size_t count = stream.next(piece); count != 0; count = stream.next(piece))
+        if (!file.write(piece, count)) return false;
+    return true;
+}
+
+// What a program run for the port needs besides its arguments.
+struct ProgramRun {
+    bool search_path = false;
+    // lp: a process group of its own, ended with it when the print is given
+    // up on; its output kept for the message.
+    bool queue = false;
+};
+
+// Starts argv[0] reading input_fd, its output on output_fd (or /dev/null
+// when -1); -1 when it cannot be started.
+pid_t spawn_reading(char* const argv[], const ProgramRun& run, int input_fd, int output_fd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     // The program starts with default signal handling and nothing blocked,
     // whatever this program has set for itself.
@@ -121,75 +163,111 @@ pid_t spawn_reading(char* const argv[], bool search_path, int input_fd) {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (run.queue) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t child = -1;
-    const int spawn_result = search_path ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv, environ)
-                                         : ::posix_spawn(&child, argv[0], &actions, &attributes, argv, environ);
+    const int spawn_result = run.search_path ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv, environ)
+                                             : ::posix_spawn(&child, argv[0], &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return spawn_result == 0 ? child : -1;
 }
 
-// Writes the stream into the pipe, without blocking: a program that takes in
-// no bytes for finish_limit_ms, or stops reading (EPIPE), is a failure.
-bool write_into_pipe(int pipe_fd, const uint8_t* bytes, size_t count, int finish_limit_ms) {
-    ::fcntl(pipe_fd, F_SETFL, O_NONBLOCK);  // a signal must not wait for a full pipe
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(pipe_fd, bytes + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN && wait_ready(pipe_fd, POLLOUT, finish_limit_ms)) continue;
-            return false;
+// The child's exit status once it has ended within the time limit (and no
+// signal ends this program first); -1 otherwise. A child given up on is
+// left running and reaped when it ends, or, for lp, ended with its process
+// group at once.
+int wait_for_child(pid_t child, int ended_fd, const ProgramRun& run, const PortWait& wait, bool give_up) {
+    int status = 0;
+    if (ended_fd < 0 && !give_up) {
+        // No pidfd (an old kernel): wait as long as it takes.
+        while (::waitpid(child, &status, 0) < 0) {
+            if (errno != EINTR) return -1;
         }
-        done += static_cast<size_t>(n);
+        return status;
     }
-    return true;
+    if (!give_up && wait_ready(wait, ended_fd, POLLIN, -1, wait.limit_ms) == Waited::ready &&
+        ::waitpid(child, &status, 0) == child)
+        return status;
+    if (run.queue) {
+        ::kill(-child, SIGKILL);
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    } else if (!signals::abandon(child)) {
+        ::waitpid(child, &status, 0);
+    }
+    return -1;
 }
 
 // The bytes left in the pipe once its writer is closed and the reader has
-// ended (-1 when they cannot be told); the read end is closed.
-int take_unread(int read_fd) {
+// ended (-1 when they cannot be told).
+int unread_bytes(int read_fd) {
     int unread = 0;
     if (::ioctl(read_fd, FIONREAD, &unread) != 0) unread = -1;
-    ::close(read_fd);
     return unread;
 }
 
-// Runs argv[0] (searched on PATH when search_path) with the stream on its
-// standard input; its output would land on the owned screen, so it goes to
-// /dev/null. Its exit status decides the outcome; one that takes in no
-// bytes for finish_limit_ms, or has not ended finish_limit_ms after its
-// input was closed, is a printer that is not ready.
-bool write_to_program(char* const argv[], bool search_path, const uint8_t* bytes, size_t count,
-                      int finish_limit_ms = printer_finish_limit_ms) {
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
-    // With room in the pipe for the whole stream the read end stays open here
-    // too: the writes cannot block, and what the program left unread can be
-    // counted once it has ended. A port that took part of a page did not print it.
-    const bool counted = ::fcntl(pipe_ends[1], F_SETPIPE_SZ, static_cast<int>(count)) >= static_cast<int>(count);
-    const pid_t child = spawn_reading(argv, search_path, pipe_ends[0]);
-    if (!counted || child < 0) ::close(pipe_ends[0]);
-    if (child < 0) {
-        ::close(pipe_ends[1]);
-        return false;
+// The first line the program wrote that is not empty, without its end.
+void take_first_line(int output_fd, char* message, size_t size) {
+    char text[print_message_size * 4];
+    size_t have = 0;
+    for (;;) {
+        const ssize_t n = ::read(output_fd, text + have, sizeof text - 1 - have);
+        if (n > 0) have += static_cast<size_t>(n);
+        if (n == 0 || have == sizeof text - 1 || (n < 0 && errno != EINTR)) break;
     }
-    // A program that stops reading early must not take this one with it:
-    // SIGPIPE is ignored while writing and EPIPE ends the writing, as a failure.
-    IgnoringSigpipe quiet;
-    const bool written = write_into_pipe(pipe_ends[1], bytes, count, finish_limit_ms);
-    ::close(pipe_ends[1]);
-    const int status = wait_for_child(child, finish_limit_ms);
-    const int unread = counted ? take_unread(pipe_ends[0]) : 0;
-    return written && unread == 0 && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    text[have] = '\0';
+    const char* line = text;
+    while (*line == '\n' || *line == '\r') ++line;
+    size_t length = std::strcspn(line, "\r\n");
+    if (length >= size) length = size - 1;
+    std::memcpy(message, line, length);
+    message[length] = '\0';
 }
 
-bool write_to_command(const char* command, const uint8_t* bytes, size_t count, int finish_limit_ms) {
+// Runs argv[0] with the stream on its standard input; its output would land
+// on the owned screen, so it goes to /dev/null (lp's into the message). Its
+// exit status decides the outcome; one that takes in no bytes for the time
+// limit, or has not ended the time limit after its input was closed, is a
+// printer that is not ready. The read end of the pipe stays open here too,
+// so that what the program left unread can be counted once it has ended: a
+// port that took part of a page did not print it.
+PrintOutcome write_to_program(char* const argv[], const ProgramRun& run, PrintSource& stream, const PortWait& wait) {
+    PrintOutcome outcome;
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return outcome;
+    const Descriptor input(pipe_ends[0]);
+    Descriptor feed(pipe_ends[1]);
+    Descriptor output;
+    int output_pipe[2] = {-1, -1};
+    if (run.queue && ::pipe2(output_pipe, O_CLOEXEC | O_NONBLOCK) == 0) output.reset(output_pipe[0]);
+    const pid_t child = spawn_reading(argv, run, input.get(), output_pipe[1]);
+    if (output_pipe[1] >= 0) ::close(output_pipe[1]);
+    if (child < 0) return outcome;
+    const Descriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    // A program that stops reading early must not take this one with it:
+    // SIGPIPE is ignored while writing, and a write fails instead.
+    IgnoringSigpipe quiet;
+    ::fcntl(feed.get(), F_SETFL, O_NONBLOCK);  // a signal must not wait for a full pipe
+    const bool written = write_stream(feed.get(), stream, wait, ended.get());
+    feed.reset();
+    // lp stuck on a job it could not take in is ended now, not left to submit it.
+    const int status = wait_for_child(child, ended.get(), run, wait, !written && run.queue);
+    if (output.get() >= 0) take_first_line(output.get(), outcome.message, sizeof outcome.message);
+    outcome.printed =
+        written && unread_bytes(input.get()) == 0 && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return outcome;
+}
+
+bool write_to_command(const char* command, PrintSource& stream, const PortWait& wait) {
     char shell[] = "/bin/sh", option[] = "-c";
     char* argv[] = {shell, option, const_cast<char*>(command), nullptr};
-    return write_to_program(argv, false, bytes, count, finish_limit_ms);
+    return write_to_program(argv, ProgramRun{}, stream, wait).printed;
 }
 
 constexpr char renderer_name[] = "rovat-render";
@@ -209,17 +287,16 @@ bool renderer_beside_executable(char* path, size_t size) {
 // The virtual printer runs in a process of its own, so that this program
 // never maps the renderer's libraries. The output name is an argument, not
 // shell text: no name can change what runs.
-bool write_to_renderer(const char* output, const uint8_t* bytes, size_t count,
-                       int finish_limit_ms = printer_finish_limit_ms) {
+bool write_to_renderer(const char* output, PrintSource& stream, const PortWait& wait) {
     char path[4096];
     const char* chosen = std::getenv("ROVAT_RENDER");
-    bool search_path = false;
+    ProgramRun run;
     if (chosen == nullptr || chosen[0] == '\0') {
         if (renderer_beside_executable(path, sizeof path)) {
             chosen = path;
         } else {
             chosen = renderer_name;
-            search_path = true;
+            run.search_path = true;
         }
     }
     char from_input[] = "-";
@@ -229,8 +306,7 @@ bool write_to_renderer(const char* output, const uint8_t* bytes, size_t count,
     struct stat before {
     }, after{};
     const bool existed = ::stat(output, &before) == 0;
-    if (!write_to_program(argv, search_path, bytes, count, finish_limit_ms) || ::stat(output, &after) != 0)
-        return false;
+    if (!write_to_program(argv, run, stream, wait).printed || ::stat(output, &after) != 0) return false;
     const bool written = !existed || after.st_ino != before.st_ino || after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
                          after.st_ctim.tv_nsec != before.st_ctim.tv_nsec;
     return written && S_ISREG(after.st_mode) && after.st_size > 0;
@@ -239,8 +315,8 @@ bool write_to_renderer(const char* output, const uint8_t* bytes, size_t count,
 // A print queue of the local print system, through lp. The queue and the
 // title are arguments of their own after their options, so neither can
 // become an option or shell text, whatever it starts with or holds.
-bool submit_to_queue(const char* queue, const char* title, bool raw, const char* file, const uint8_t* bytes,
-                     size_t count) {
+PrintOutcome submit_to_queue(const char* queue, const char* title, bool raw, const char* file, PrintSource& stream,
+                             const PortWait& wait) {
     char lp[] = "lp", destination[] = "-d", title_option[] = "-t", option[] = "-o", raw_value[] = "raw";
     char* argv[9];
     int n = 0;
@@ -258,47 +334,63 @@ bool submit_to_queue(const char* queue, const char* title, bool raw, const char*
     }
     if (file != nullptr) argv[n++] = const_cast<char*>(file);
     argv[n] = nullptr;
-    return write_to_program(argv, true, bytes, count);
+    return write_to_program(argv, ProgramRun{.search_path = true, .queue = true}, stream, wait);
 }
 
 // The page as a PDF on the queue: rendered into a directory only this user
 // can read (lp copies the file to the spool before it returns), then removed.
-bool print_pdf_to_queue(const char* queue, const char* title, const uint8_t* bytes, size_t count) {
+PrintOutcome print_pdf_to_queue(const char* queue, const char* title, PrintSource& stream, const PortWait& wait) {
     const char* base = std::getenv("TMPDIR");
     if (base == nullptr || base[0] != '/') base = "/tmp";
     char directory[4096];
     char pdf[sizeof directory + 16];
     if (std::snprintf(directory, sizeof directory, "%s/rovat-print-XXXXXX", base) >= static_cast<int>(sizeof directory))
-        return false;
-    if (::mkdtemp(directory) == nullptr) return false;
+        return {};
+    if (::mkdtemp(directory) == nullptr) return {};
     std::snprintf(pdf, sizeof pdf, "%s/report.pdf", directory);
-    const bool printed = write_to_renderer(pdf, bytes, count) && submit_to_queue(queue, title, false, pdf, nullptr, 0);
+    PrintOutcome outcome;
+    if (write_to_renderer(pdf, stream, wait)) {
+        WholeStream nothing(nullptr, 0);
+        outcome = submit_to_queue(queue, title, false, pdf, nothing, wait);
+    }
     ::unlink(pdf);
     ::rmdir(directory);
-    return printed;
+    return outcome;
 }
 
 constexpr char queue_prefix[] = "lp:", raw_queue_prefix[] = "lp-raw:";
 
 bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-}  // namespace
 
-bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count, const char* job_title,
-                          int finish_limit_ms) {
-    // A queue first: its name may end in .pdf without naming a file.
-    if (setting != nullptr && starts_with(setting, raw_queue_prefix))
-        return submit_to_queue(setting + sizeof raw_queue_prefix - 1, job_title, true, nullptr, bytes, count);
-    if (setting != nullptr && starts_with(setting, queue_prefix))
-        return print_pdf_to_queue(setting + sizeof queue_prefix - 1, job_title, bytes, count);
+bool send_to_file_or_program(const char* setting, PrintSource& stream, const PortWait& wait) {
     // A file named .pdf or .png is the virtual printer: the stream is printed
     // into it rather than written raw (a |command keeps its own form).
     if (setting != nullptr && setting[0] != '|' && render_format(setting) != RenderFormat::none)
-        return write_to_renderer(setting, bytes, count, finish_limit_ms);
-    if (setting == nullptr || setting[0] == '\0') return write_to_path("rovat.prn", false, bytes, count);
+        return write_to_renderer(setting, stream, wait);
+    if (setting == nullptr || setting[0] == '\0') return write_to_path("rovat.prn", false, stream, wait);
     // An empty command prints nothing, so it cannot count as a print.
-    if (setting[0] == '|') return setting[1] != '\0' && write_to_command(setting + 1, bytes, count, finish_limit_ms);
+    if (setting[0] == '|') return setting[1] != '\0' && write_to_command(setting + 1, stream, wait);
     // A named path is followed: devices and queues live behind links.
-    return write_to_path(setting, true, bytes, count);
+    return write_to_path(setting, true, stream, wait);
+}
+}  // namespace
+
+PrintOutcome send_to_printer_port(const char* setting, PrintSource& stream, const char* job_title,
+                                  const PortWait& wait) {
+    // A queue first: its name may end in .pdf without naming a file.
+    if (setting != nullptr && starts_with(setting, raw_queue_prefix))
+        return submit_to_queue(setting + sizeof raw_queue_prefix - 1, job_title, true, nullptr, stream, wait);
+    if (setting != nullptr && starts_with(setting, queue_prefix))
+        return print_pdf_to_queue(setting + sizeof queue_prefix - 1, job_title, stream, wait);
+    PrintOutcome outcome;
+    outcome.printed = send_to_file_or_program(setting, stream, wait);
+    return outcome;
+}
+
+bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count, const char* job_title,
+                          int finish_limit_ms) {
+    WholeStream stream(bytes, count);
+    return send_to_printer_port(setting, stream, job_title, PortWait{.limit_ms = finish_limit_ms}).printed;
 }
 
 }  // namespace rovat::os

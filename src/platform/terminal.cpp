@@ -401,6 +401,10 @@ void TerminalPlatform::check_signals() {
         if (ending == SIGTERM) cause = EndCause::terminate;
         end_program(128 + ending, cause);
     }
+    check_resize();
+}
+
+void TerminalPlatform::check_resize() {
     if (os::signals::take_resize()) {
         winsize size{};
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
@@ -471,10 +475,13 @@ void TerminalPlatform::bell() {
     beep();
 }
 
-bool TerminalPlatform::print(const uint8_t* bytes, size_t count, const char* job_title) {
-    const bool printed = os::send_to_printer_port(std::getenv("ROVAT_PRINTER"), bytes, count, job_title);
+PrintOutcome TerminalPlatform::print(PrintSource& stream, const char* job_title) {
+    os::PortWait wait;
+    wait.woken = [](void* self) { static_cast<TerminalPlatform*>(self)->check_resize(); };
+    wait.context = this;
+    const PrintOutcome outcome = os::send_to_printer_port(std::getenv("ROVAT_PRINTER"), stream, job_title, wait);
     check_signals();  // one that arrived while the print waited ends the program now
-    return printed;
+    return outcome;
 }
 
 void TerminalPlatform::finish(const VideoBuffer& video, int cursor_row, int cursor_col) {

@@ -7,13 +7,17 @@
 
 #include "core/video_buffer.h"
 #include "platform/platform.h"
+#include "platform/printer_port.h"
 #include "platform/terminal_keys.h"
 
 struct screen;  // curses' SCREEN
 
 namespace rovat {
 
-class TerminalPlatform final : public Platform {
+// Its printer port is ROVAT_PRINTER's: the screen is repainted when the
+// terminal is resized during a print, and a signal that ends the program
+// during one ends it as soon as the port has given the job up.
+class TerminalPlatform final : public Platform, public PrinterPort {
 public:
     // Takes over the terminal; on failure writes a one-line error to
     // standard error, leaves the terminal as it was and returns nullptr
@@ -28,7 +32,7 @@ public:
     Input read_input() override;
     void bell() override;
     bool monochrome() const override { return colours_ < 8; }
-    bool print(const uint8_t* bytes, size_t count, const char* job_title) override;
+    PrintOutcome print(PrintSource& stream, const char* job_title) override;
     void finish(const VideoBuffer& video, int cursor_row, int cursor_col) override;
 
 private:
@@ -50,6 +54,7 @@ private:
     bool input_waiting() const;
     void show();
     void check_signals();
+    void check_resize();
     [[noreturn]] void end_program(int status, EndCause cause);
     void wait_for_input();
     void restore();

@@ -1,13 +1,8 @@
-// Printer selection and the fixed control sequences of both printers.
+// The fixed control sequences of both printers.
 #pragma once
 #include <cstdint>
 
 namespace rovat {
-
-struct Program;
-
-// The Setup dialog: the choice is stored in rovat.cfg at once.
-void choose_printer(Program& program);
 
 // HP PCL for the LaserJet: reset, Letter, portrait, 8 lines per inch, 72-line
 // text length, PC-8 symbol set (the code page 437 box characters).

@@ -101,9 +101,9 @@ int run_program(Program& program) {
     }
 }
 
-int run_application(Platform& platform, const OpenedReport* opened) {
+int run_application(Platform& platform, PrinterPort& printer, const OpenedReport* opened) {
     // The program's single instances, about 20 KB, on the heap once at start-up.
-    auto program = std::make_unique<Program>(platform);
+    auto program = std::make_unique<Program>(platform, printer);
     if (opened != nullptr) {
         program->record = opened->record;
         remember_opened_name(*program, opened->name);

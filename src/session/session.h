@@ -11,9 +11,9 @@ struct OpenedReport {
     const char* name;
 };
 
-// The whole program on the given platform; returns the exit status. With a
-// report it begins as after an Open of it.
-int run_application(Platform& platform, const OpenedReport* opened = nullptr);
+// The whole program on the given platform and printer port; returns the
+// exit status. With a report it begins as after an Open of it.
+int run_application(Platform& platform, PrinterPort& printer, const OpenedReport* opened = nullptr);
 // The same on a Program the caller owns (tests look at it afterwards).
 int run_program(Program& program);
 

@@ -17,13 +17,21 @@ Input HeadlessPlatform::read_input() {
     return script[next_key++];
 }
 
-bool HeadlessPlatform::print(const uint8_t* bytes, size_t count, const char* job_title) {
+PrintOutcome HeadlessPlatform::print(PrintSource& stream, const char* job_title) {
     ++print_jobs;
-    printed.assign(bytes, bytes + count);
+    printed.clear();
+    const uint8_t* piece = nullptr;
+    for (size_t count = stream.next(piece); count != 0; count = stream.next(piece))
+        printed.insert(printed.end(), piece, piece + count);
     printed_title = job_title != nullptr ? job_title : "";
-    if (printer_fails) return false;
-    if (printer_setting != nullptr) return os::send_to_printer_port(printer_setting, bytes, count, job_title);
-    return true;
+    PrintOutcome outcome;
+    if (printer_fails) return outcome;
+    if (printer_setting == nullptr) {
+        outcome.printed = true;
+        return outcome;
+    }
+    WholeStream whole(printed.data(), printed.size());
+    return os::send_to_printer_port(printer_setting, whole, job_title);
 }
 
 void HeadlessPlatform::finish(const VideoBuffer& video, int cursor_row, int cursor_col) {

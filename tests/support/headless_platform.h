@@ -1,5 +1,5 @@
 // The test platform: scripted keys and mouse events, a bell counter, the
-// printer stream captured; the VideoBuffer is the program's own. When the
+// printer stream captured (it is also the printer port); the VideoBuffer is the program's own. When the
 // script runs out, read_input ends the run (ProgramEnd with script_end_status
 // and script_end_cause).
 #pragma once
@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/printer_port.h"
 
 namespace rovat {
 
-class HeadlessPlatform : public Platform {
+class HeadlessPlatform : public Platform, public PrinterPort {
 public:
     static constexpr int script_end_status = 250;
 
@@ -20,7 +21,7 @@ public:
     Input read_input() override;
     void bell() override { ++bells; }
     bool monochrome() const override { return mono; }
-    bool print(const uint8_t* bytes, size_t count, const char* job_title) override;
+    PrintOutcome print(PrintSource& stream, const char* job_title) override;
     void finish(const VideoBuffer& video, int cursor_row, int cursor_col) override;
 
     // Script helpers.

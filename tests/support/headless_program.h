@@ -78,7 +78,7 @@ std::string cp437(const std::string& utf8);
 
 struct HeadlessProgram {
     HeadlessPlatform platform;
-    Program program{platform};
+    Program program{platform, platform};
     TempDir dir;
     int status = -1;
 

@@ -34,7 +34,7 @@ protected:
     Program& start() {
         if (program_) os::close_directory_handle(program_->state.startup_handle);
         std::filesystem::current_path(startup);
-        program_ = std::make_unique<Program>(platform);
+        program_ = std::make_unique<Program>(platform, platform);
         capture_current_directory(program_->state.startup_directory);
         program_->state.startup_handle = os::open_directory_handle(".");
         load_config(*program_);

@@ -1,12 +1,16 @@
-// The Setup dialog: Epson-compatible dot-matrix printer or LaserJet, stored
-// in byte 6 of rovat.cfg while the file is open between its read and write.
-#include "print/printer.h"
+// Print: the report name from rovat.nam, the alignment prompt, then the
+// whole page as one byte stream to the printer port. Setup: Epson-compatible
+// dot-matrix printer or LaserJet, stored in byte 6 of rovat.cfg while the
+// file is open between its read and write.
+#include "menus/print_commands.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "app/config.h"
 #include "app/program.h"
+#include "app/report_file.h"
+#include "forms/help.h"
 #include "screen/prompts.h"
 
 namespace rovat {
@@ -69,5 +73,29 @@ void printer_dialog(Program& program, void*) {
 }  // namespace
 
 void choose_printer(Program& program) { rewrite_config(program, printer_dialog, nullptr); }
+
+void read_report_name(Program& program) {
+    enter_startup_directory(program);
+    read_report_name_file(program.report_name, sizeof program.report_name, printed_name_width);
+    return_to_working_directory(program);
+}
+
+PrintedReport printed_report(const Program& program) {
+    return {program.record, program.totals, program.report_name, stored_printer(program.config)};
+}
+
+void print_report(Program& program) {
+    read_report_name(program);
+    show_help(program.screen, help_printer_alignment);  // any key goes on; there is no cancel
+    uint8_t stream[print_stream_capacity];
+    WholeStream page(stream, build_print_stream(printed_report(program), stream, sizeof stream));
+    char title[long_file_name_size];
+    const bool titled = default_report_name(program, title, sizeof title) && title[0] != '\0';
+    if (!program.printer.print(page, titled ? title : nullptr).printed) {
+        beep(program.screen);
+        message_box(program.screen, "Printer Not Ready--Press ENTER");
+        wait_dismissal(program.screen);
+    }
+}
 
 }  // namespace rovat

@@ -1,17 +1,11 @@
-// Print: the report name from rovat.nam, the alignment prompt, then the
-// whole page as one byte stream to the printer port.
-#include "print/print_report.h"
+// The printed page: the form as stored with every value written into its
+// cells, framed by the chosen printer's control sequences.
+#include "print/print_stream.h"
 
 #include <cstring>
 
-#include "app/config.h"
-#include "app/program.h"
-#include "app/report_file.h"
-#include "forms/help.h"
-#include "platform/files.h"
 #include "print/printer.h"
 #include "report/format.h"
-#include "screen/prompts.h"
 
 namespace rovat {
 
@@ -20,7 +14,6 @@ namespace {
 static_assert(sizeof print_template_image == print_template_rows * print_columns);
 
 constexpr int blank_ruled_row = 16, spacer_row = 60;
-constexpr int title_name_width = 30;
 constexpr char heading[] = "WEEKLY EXPENSE REPORT";
 
 enum class Form : uint8_t { text, miles, amount, signed_amount, total, signed_total, date, rate };
@@ -127,14 +120,14 @@ void blank_controls(uint8_t* text, size_t count) {
 }
 
 // A form row from the template as stored, with its values written in.
-void build_row(const Program& program, int row, uint8_t* line) {
+void build_row(const PrintedReport& report, int row, uint8_t* line) {
     std::memcpy(line, print_template_row(row), print_columns);
     for (int v = 0; v < value_table.count; ++v) {
         const PrintValue& value = value_table.values[v];
         for (int i = 0; i < value.slice.count; ++i) {
             if (value.row + i * value.row_step != row) continue;
             const uint8_t* digits =
-                value.source == Source::record ? program.record.at(value.slice, i) : program.totals.at(value.slice, i);
+                value.source == Source::record ? report.record.at(value.slice, i) : report.totals.at(value.slice, i);
             write_value(line, value.column + i * value.column_step, value.form, digits, value.slice.length);
         }
     }
@@ -154,9 +147,9 @@ struct Stream {
     void put(uint8_t byte) { put(&byte, 1); }
 };
 
-void put_form_row(const Program& program, Stream& stream, int row) {
+void put_form_row(const PrintedReport& report, Stream& stream, int row) {
     uint8_t line[print_line_size];
-    build_row(program, row, line);
+    build_row(report, row, line);
     line[print_columns] = 10;  // LF, then CR
     line[print_columns + 1] = 13;
     stream.put(line, sizeof line);
@@ -164,13 +157,13 @@ void put_form_row(const Program& program, Stream& stream, int row) {
 
 // Columns 0-29 the name, the heading at 56 (Epson) or 58 (LaserJet, with a
 // blank after it), then CR LF.
-void put_title_line(const Program& program, Stream& stream, bool laserjet) {
+void put_title_line(const PrintedReport& report, Stream& stream, bool laserjet) {
     uint8_t line[82];
     const size_t heading_column = laserjet ? 58 : 56;
     const size_t text_length = heading_column + sizeof heading - 1 + (laserjet ? 1 : 0);
     std::memset(line, ' ', sizeof line);
-    std::memcpy(line, program.report_name, title_name_width);
-    blank_controls(line, title_name_width);
+    std::memcpy(line, report.name, printed_name_width);
+    blank_controls(line, printed_name_width);
     std::memcpy(line + heading_column, heading, sizeof heading - 1);
     line[text_length] = 13;
     line[text_length + 1] = 10;
@@ -184,36 +177,25 @@ bool doubled_on_laserjet(int row) {
 
 }  // namespace
 
-void read_report_name(Program& program) {
-    enter_startup_directory(program);
-    // Read-only is enough: the file is only read here and never created.
-    os::File file;
-    if (!file.open_regular_read(report_name_file_name) ||
-        file.read(program.report_name, sizeof program.report_name) < 0)
-        std::memset(program.report_name, ' ', title_name_width);
-    file.close();
-    return_to_working_directory(program);
-}
-
-size_t build_print_stream(const Program& program, uint8_t* out, size_t capacity) {
+size_t build_print_stream(const PrintedReport& report, uint8_t* out, size_t capacity) {
     Stream stream{out, capacity};
-    const bool laserjet = stored_printer(program.config) == PrinterType::laserjet;
+    const bool laserjet = report.printer == PrinterType::laserjet;
     stream.put(13);
     stream.put(10);
     if (laserjet) {
         stream.put(laserjet_start, sizeof laserjet_start);
         stream.put(title_font, sizeof title_font);
-        put_title_line(program, stream, true);
+        put_title_line(report, stream, true);
         stream.put(body_font, sizeof body_font);
     } else {
-        put_title_line(program, stream, false);
+        put_title_line(report, stream, false);
         stream.put(condensed_on, sizeof condensed_on);
     }
     for (int row = 0; row < 60; ++row) {
         if (laserjet && row == 59)
-            for (int n = 0; n < 3; ++n) put_form_row(program, stream, spacer_row);
-        put_form_row(program, stream, row);
-        if (laserjet && doubled_on_laserjet(row)) put_form_row(program, stream, blank_ruled_row);
+            for (int n = 0; n < 3; ++n) put_form_row(report, stream, spacer_row);
+        put_form_row(report, stream, row);
+        if (laserjet && doubled_on_laserjet(row)) put_form_row(report, stream, blank_ruled_row);
     }
     if (laserjet)
         stream.put(laserjet_end, sizeof laserjet_end);
@@ -223,19 +205,5 @@ size_t build_print_stream(const Program& program, uint8_t* out, size_t capacity)
 }
 
 const uint8_t* print_template_row(int row) { return print_template_image + row * print_columns; }
-
-void print_report(Program& program) {
-    read_report_name(program);
-    show_help(program.screen, help_printer_alignment);  // any key goes on; there is no cancel
-    uint8_t stream[print_stream_capacity];
-    const size_t count = build_print_stream(program, stream, sizeof stream);
-    char title[long_file_name_size];
-    const bool titled = default_report_name(program, title, sizeof title) && title[0] != '\0';
-    if (!program.platform.print(stream, count, titled ? title : nullptr)) {
-        beep(program.screen);
-        message_box(program.screen, "Printer Not Ready--Press ENTER");
-        wait_dismissal(program.screen);
-    }
-}
 
 }  // namespace rovat

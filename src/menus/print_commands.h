@@ -1,0 +1,21 @@
+// The Print menu: Print with its alignment prompt and message box, and the
+// printer Setup dialog.
+#pragma once
+
+#include "print/print_stream.h"
+
+namespace rovat {
+
+struct Program;
+
+// rovat.nam from the start-up directory, read only; blanks when it cannot be read.
+void read_report_name(Program& program);
+// What Print prints of the program: its record, totals, name and printer.
+PrintedReport printed_report(const Program& program);
+// The alignment prompt, then the page to the printer port; "Printer Not
+// Ready" when the port fails.
+void print_report(Program& program);
+// The Setup dialog: the choice is stored in rovat.cfg at once.
+void choose_printer(Program& program);
+
+}  // namespace rovat
