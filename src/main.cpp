@@ -19,6 +19,7 @@ constexpr const char* usage_lines =
     "Usage: rovat [--no-mouse] [FILE]\n"
     "       rovat --print [--printer=epson|laserjet] FILE...\n"
     "       rovat --export=csv|json [FILE...]\n"
+    "       rovat --export=csv-lines [FILE...]\n"
     "       rovat --help | --version\n";
 
 constexpr const char* usage_text =
@@ -35,9 +36,14 @@ constexpr const char* usage_text =
     "                 header row; the columns are listed in rovat(1)\n"
     "  --export=json  a JSON array, one object per report with every field\n"
     "                 and total\n"
+    "  --export=csv-lines  one CSV row per report, day and expense line\n"
+    "                 with an amount, for pivot tables\n"
     "  --no-mouse     leaves the mouse to the terminal (its own text selection);\n"
     "                 so does ROVAT_MOUSE=0\n"
-    "  Without FILE, --export takes every report file of the current directory.\n"
+    "  Without FILE, --export takes every report file of the current directory\n"
+    "  but the emergency copies NAME.save and NAME.save.1 to .99.\n"
+    "  Week-ending dates are read as MMDDYY, else YYMMDD; years 00-69 are\n"
+    "  2000-2069, 70-99 are 1970-1999.\n"
     "  A FILE that is not a report is named on standard error and left out\n"
     "  (exit status 1); a bad FILE for rovat FILE, or a bad argument, exits with 2.\n"
     "\n"
@@ -105,7 +111,7 @@ int open_with_report(const char* name, bool mouse) {
     return rovat::run_application(*platform, *platform, &opened);
 }
 
-enum class Mode { open, print, export_csv, export_json };
+enum class Mode { open, print, export_csv, export_json, export_lines };
 
 // What the command line asks for: the mode, the printer for --print, the
 // mouse, and the report files after the options.
@@ -138,6 +144,8 @@ std::optional<Arguments> parse_arguments(int argc, char** argv, bool mouse) {
             chosen = Mode::export_csv;
         } else if (std::strcmp(a, "--export=json") == 0) {
             chosen = Mode::export_json;
+        } else if (std::strcmp(a, "--export=csv-lines") == 0) {
+            chosen = Mode::export_lines;
         } else if (std::strcmp(a, "--printer=epson") == 0) {
             parsed.printer = rovat::cli::PrinterChoice::epson;
             continue;
@@ -176,6 +184,7 @@ int run(const Arguments& arguments) {
             return rovat::cli::print_reports(arguments.printer, names, files);
         case Mode::export_csv: return rovat::cli::export_reports(rovat::cli::ExportFormat::csv, names, files);
         case Mode::export_json: return rovat::cli::export_reports(rovat::cli::ExportFormat::json, names, files);
+        case Mode::export_lines: return rovat::cli::export_reports(rovat::cli::ExportFormat::csv_lines, names, files);
         case Mode::open: break;
     }
     if (files != 1)

@@ -175,7 +175,7 @@ TEST_F(CommandLineForms, ExportWritesAmountsAsTheirExactDecimals) {
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out.substr(csv.out.find("\r\n") + 2),
               "overpaid,Bo,,123192,12/31/92,,0,0.000,0.00,89.50,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,"
-              "0.00,0.00,0.00,89.50,150.00,0.00,0.00,150.00,60.50,0.00\r\n");
+              "0.00,0.00,0.00,89.50,150.00,0.00,0.00,150.00,60.50,0.00,1992-12-31\r\n");
 
     // The full eight digits of a total (the page shows 79999.02 of it), and
     // the ten's-complement reading of the balance as the program makes it.

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/report_file.h"
+#include "cli/directory_reports.h"
 #include "cli/report_files.h"
 #include "core/cp437.h"
 #include "platform/files.h"
+#include "report/dates.h"
+#include "report/days.h"
 #include "report/format.h"
 #include "report/record.h"
 #include "report/totals.h"
@@ -73,6 +75,16 @@ enum class Quoting : uint8_t { csv, json };
 
 char digit(uint8_t byte) { return byte >= '0' && byte <= '9' ? static_cast<char>(byte) : '0'; }
 
+// The week-ending date and the dates of its seven days, when it is a date.
+struct WeekDates {
+    bool valid = false;
+    CalendarDate ending{};
+    explicit WeekDates(const ReportRecord& record) {
+        valid = date_from_digits(record.at(field::week_ending_date), ending);
+    }
+    CalendarDate day(int d) const { return day_of_week_ending(ending, d); }
+};
+
 class Writer {
 public:
     explicit Writer(Output& out) : out_(out) {}
@@ -134,6 +146,17 @@ public:
         if (quoted) out_.put('"');
     }
 
+    // "2026-12-19", or nothing (an empty string in JSON) for no date.
+    void iso_date(bool valid, CalendarDate date, Quoting quoting) {
+        if (quoting == Quoting::json) out_.put('"');
+        if (valid) {
+            char text[iso_date_length];
+            format_iso_date(date, text);
+            out_.put(text, sizeof text);
+        }
+        if (quoting == Quoting::json) out_.put('"');
+    }
+
     Output& out() { return out_; }
 
 private:
@@ -180,7 +203,7 @@ constexpr const char* csv_header =
     "file,employee_name,location,week_ending_date,week_ending,trip_purpose,total_miles,mileage_rate,"
     "mileage_total,hotel,breakfast,lunch,dinner,air_rail_bus,cab_limo,rental_car,parking_tolls,gasoline,"
     "telephone,business_conferences,other_a,other_b,other_c,total_expenses,advance_cash,advance_air_fare,"
-    "advance_other,total_advances,balance_due_company,balance_due_employee\r\n";
+    "advance_other,total_advances,balance_due_company,balance_due_employee,week_ending_iso\r\n";
 
 void put_csv_row(Writer& w, const Report& report) {
     const ReportRecord& r = report.record;
@@ -227,6 +250,9 @@ void put_csv_row(Writer& w, const Report& report) {
         out.put(',');
         amount(t.at(s), s);
     }
+    out.put(',');
+    const WeekDates week(r);
+    w.iso_date(week.valid, week.ending, Quoting::csv);
     out.put("\r\n", 2);
 }
 
@@ -275,11 +301,16 @@ struct JsonField {
 
 // The record's fields in record order; the expense lines come between the
 // rate and the advances. A slice of several elements is an array.
+// week_ending_iso follows the head.
 constexpr JsonField head_fields[] = {
-    {"employee_name", field::employee_name, Kind::text},       {"location", field::location, Kind::text},
-    {"week_ending_date", field::week_ending_date, Kind::date}, {"trip_purpose", field::trip_purpose, Kind::text},
-    {"itinerary_from", field::itinerary_from, Kind::text},     {"itinerary_to", field::itinerary_to, Kind::text},
-    {"allowable_miles", field::allowable_miles, Kind::number}, {"mileage_rate", field::mileage_rate, Kind::number},
+    {"employee_name", field::employee_name, Kind::text},
+    {"location", field::location, Kind::text},
+    {"week_ending_date", field::week_ending_date, Kind::date},
+};
+constexpr JsonField trip_fields[] = {
+    {"trip_purpose", field::trip_purpose, Kind::text},   {"itinerary_from", field::itinerary_from, Kind::text},
+    {"itinerary_to", field::itinerary_to, Kind::text},   {"allowable_miles", field::allowable_miles, Kind::number},
+    {"mileage_rate", field::mileage_rate, Kind::number},
 };
 constexpr JsonField advance_fields[] = {
     {"advance_cash", field::advance_cash, Kind::number},
@@ -340,6 +371,10 @@ void put_json_report(Writer& w, const Report& report) {
     o.key("file");
     w.native(report.file, Quoting::json);
     put_fields(w, o, record, head_fields);
+    const WeekDates week(report.record);
+    o.key("week_ending_iso");
+    w.iso_date(week.valid, week.ending, Quoting::json);
+    put_fields(w, o, record, trip_fields);
     for (int k = 0; k < 14; ++k) {
         const JsonField line[] = {{line_names[k], field::expense_lines[k], Kind::number}};
         put_fields(w, o, record, line);
@@ -351,6 +386,9 @@ void put_json_report(Writer& w, const Report& report) {
         put_fields(w, c, record, conference_fields, i);
     });
     put_fields(w, o, record, tail_fields);
+    o.key("dates_iso");
+    json_array(out, 7,
+               [&](int d) { w.iso_date(week.valid, week.valid ? week.day(d) : CalendarDate{}, Quoting::json); });
 
     o.key("totals");
     JsonObject t(out);
@@ -366,11 +404,120 @@ void put_json_report(Writer& w, const Report& report) {
     put_fields(w, t, totals, last_totals);
 }
 
-// ---- the run
+// ---- CSV, one row per expense
 
-void collect_name(const os::DirectoryEntry& entry, void* context) {
-    static_cast<std::vector<std::string>*>(context)->emplace_back(entry.name);
+constexpr const char* lines_header =
+    "file,employee_name,week_ending_iso,day,date_iso,line,miles,amount,description\r\n";
+
+bool is_zero(const uint8_t* digits, int width) {
+    return std::all_of(digits, digits + width, [](uint8_t b) { return digit(b) == '0'; });
 }
+
+// Text pieces without their trailing blanks, joined by a separator, for
+// one CSV field; room for all ten conferences.
+class Joined {
+public:
+    explicit Joined(const char* separator) : separator_(separator) {}
+    void add(const uint8_t* text, int length) {
+        while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == 0)) --length;
+        if (length == 0) return;
+        if (used_ > 0) append(reinterpret_cast<const uint8_t*>(separator_), static_cast<int>(std::strlen(separator_)));
+        append(text, length);
+    }
+    void add(const ReportRecord& record, Slice s, int index) { add(record.at(s, index), s.length); }
+    const uint8_t* bytes() const { return bytes_; }
+    int length() const { return used_; }
+
+private:
+    void append(const uint8_t* text, int length) {
+        const int n = std::min(length, static_cast<int>(sizeof bytes_) - used_);
+        std::memcpy(bytes_ + used_, text, static_cast<size_t>(n));
+        used_ += n;
+    }
+    const char* separator_;
+    uint8_t bytes_[1024];
+    int used_ = 0;
+};
+
+// What a conference-line amount of day d was for: the conference-table
+// entries dated that day.
+Joined conferences_of_day(const ReportRecord& r, const WeekDates& week, int d) {
+    Joined all(" | ");
+    if (!week.valid) return all;
+    const CalendarDate day = week.day(d);
+    for (int i = 0; i < field::conference_date.count; ++i) {
+        CalendarDate date{};
+        if (!date_from_digits(r.at(field::conference_date, i), date) || date.year != day.year ||
+            date.month != day.month || date.day != day.day)
+            continue;
+        Joined one(" - ");
+        for (Slice s : {field::conference_place, field::conference_names, field::conference_purpose}) one.add(r, s, i);
+        all.add(one.bytes(), one.length());
+    }
+    return all;
+}
+
+// The other expenses are explained in the notes.
+Joined notes_of(const ReportRecord& r) {
+    Joined notes(" | ");
+    for (int i = 0; i < field::notes.count; ++i) notes.add(r, field::notes, i);
+    return notes;
+}
+
+struct LineRow {
+    const char* line;
+    int day;  // -1 for none
+    const uint8_t* miles;  // only the mileage
+    const uint8_t* amount;
+    Slice amount_slice;
+    const Joined* description;
+};
+
+void put_line_row(Writer& w, const Report& report, const WeekDates& week, const LineRow& row) {
+    Output& out = w.out();
+    w.native(report.file, Quoting::csv);
+    out.put(',');
+    w.text(report.record.at(field::employee_name), field::employee_name.length, Quoting::csv);
+    out.put(',');
+    w.iso_date(week.valid, week.ending, Quoting::csv);
+    out.put(',');
+    if (row.day >= 0) out.put(day_names + 3 * row.day, 3);
+    out.put(',');
+    if (row.day >= 0) w.iso_date(week.valid, week.valid ? week.day(row.day) : CalendarDate{}, Quoting::csv);
+    out.put(',');
+    out.put(row.line);
+    out.put(',');
+    if (row.miles != nullptr) w.number(row.miles, field::allowable_miles.length, 0);
+    out.put(',');
+    w.number(row.amount, row.amount_slice.length, row.amount_slice.decimals);
+    out.put(',');
+    if (row.description != nullptr) w.text(row.description->bytes(), row.description->length(), Quoting::csv);
+    out.put("\r\n", 2);
+}
+
+void put_line_rows(Writer& w, const Report& report) {
+    const ReportRecord& r = report.record;
+    const WeekDates week(r);
+    const Joined notes = notes_of(r);
+    for (int d = 0; d < 7; ++d) {
+        const uint8_t* miles = r.at(field::allowable_miles, d);
+        const uint8_t* mileage = report.totals.at(total::mileage_amount, d);
+        if (!is_zero(miles, field::allowable_miles.length) || !is_zero(mileage, total::mileage_amount.length))
+            put_line_row(w, report, week, {"mileage", d, miles, mileage, total::mileage_amount, nullptr});
+        const Joined conferences = conferences_of_day(r, week, d);
+        for (int k = 0; k < 14; ++k) {
+            const Slice s = field::expense_lines[k];
+            if (is_zero(r.at(s, d), s.length)) continue;
+            const Joined* description = k == 10 ? &conferences : k >= 11 ? &notes : nullptr;
+            put_line_row(w, report, week, {line_names[k], d, nullptr, r.at(s, d), s, description});
+        }
+    }
+    for (const JsonField& f : advance_fields)
+        if (!is_zero(r.at(f.slice), f.slice.length))
+            put_line_row(w, report, week, {f.name, -1, nullptr, r.at(f.slice), f.slice, nullptr});
+}
+
+// ---- the run
 
 struct Exporter {
     ExportFormat format;
@@ -381,7 +528,9 @@ struct Exporter {
     int written = 0;
     bool refused = false;
 
-    void begin() { out.put(format == ExportFormat::csv ? csv_header : "["); }
+    void begin() {
+        out.put(format == ExportFormat::csv ? csv_header : format == ExportFormat::csv_lines ? lines_header : "[");
+    }
     void report(const char* name) {
         if (!load_report_file(name, record)) {
             refused = true;
@@ -391,6 +540,8 @@ struct Exporter {
         const Report r{name, record, totals};
         if (format == ExportFormat::csv) {
             put_csv_row(writer, r);
+        } else if (format == ExportFormat::csv_lines) {
+            put_line_rows(writer, r);
         } else {
             out.put(written == 0 ? "\n" : ",\n");
             put_json_report(writer, r);
@@ -410,11 +561,10 @@ int export_reports(ExportFormat format, const char* const* names, int count) {
     exporter->format = format;
     std::vector<std::string> listed;
     if (count == 0) {
-        if (!os::visit_directory(is_report_file, collect_name, &listed)) {
+        if (!list_directory_reports(listed)) {
             os::write_standard_error("rovat: the working directory cannot be read\n");
             return 1;
         }
-        std::sort(listed.begin(), listed.end());
     }
     exporter->begin();
     if (count > 0)

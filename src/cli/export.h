@@ -6,7 +6,8 @@
 
 namespace rovat::cli {
 
-enum class ExportFormat : uint8_t { csv, json };
+// csv_lines: one row per report, day and expense line with an amount.
+enum class ExportFormat : uint8_t { csv, json, csv_lines };
 
 // The named reports in the order given, or with count 0 every report file of
 // the current directory as Open lists them. A file that is not a report is

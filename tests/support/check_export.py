@@ -9,6 +9,7 @@ NAME is each exported file in the expected order, as the export names it;
 DIRECTORY is where those names are found. Exits 1 with one line per mismatch.
 """
 import csv
+import datetime
 import io
 import json
 import sys
@@ -21,7 +22,7 @@ LINE_OFFSETS = [231 + 42 * k for k in range(14)]
 CSV_COLUMNS = (["file", "employee_name", "location", "week_ending_date", "week_ending", "trip_purpose",
                 "total_miles", "mileage_rate", "mileage_total"] + LINES +
                ["total_expenses", "advance_cash", "advance_air_fare", "advance_other", "total_advances",
-                "balance_due_company", "balance_due_employee"])
+                "balance_due_company", "balance_due_employee", "week_ending_iso"])
 
 
 def text(record, offset, length):
@@ -43,6 +44,31 @@ def decimal(number, decimals):
     if decimals == 0:
         return str(number)
     return "%d.%0*d" % (number // 10 ** decimals, decimals, number % 10 ** decimals)
+
+
+def calendar_date(six):
+    """Six stored digits as MMDDYY, else YYMMDD; None when neither is a date.
+    Two-digit years 00-69 are 2000-2069, 70-99 are 1970-1999."""
+    if not six.isdigit():
+        return None
+    a, b, c = int(six[0:2]), int(six[2:4]), int(six[4:6])
+    for year, month, day in ((c, a, b), (a, b, c)):
+        try:
+            return datetime.date(2000 + year if year < 70 else 1900 + year, month, day)
+        except ValueError:
+            pass
+    return None
+
+
+def week_dates(record):
+    """The week-ending date and the dates of its days, Sunday first (the
+    seven days ending on it, each in its weekday's place); "" for no date."""
+    ending = calendar_date(record[35:41].decode("latin-1"))
+    if ending is None:
+        return "", [""] * 7
+    days = [ending - datetime.timedelta(days=back) for back in range(7)]
+    by_weekday = {(d.isoweekday() % 7): d.isoformat() for d in days}
+    return ending.isoformat(), [by_weekday[i] for i in range(7)]
 
 
 def expected(record):
@@ -71,10 +97,12 @@ def expected(record):
         started = started or c != "0"
         shown += c if started else " "
 
+    ending_iso, dates_iso = week_dates(record)
     v = {
         "employee_name": text(record, 0, 25),
         "location": text(record, 25, 10),
         "week_ending_date": date,
+        "week_ending_iso": ending_iso,
         "week_ending": shown.strip(" "),
         "trip_purpose": text(record, 41, 40),
         "itinerary_from": [text(record, 81 + 8 * d, 8) for d in range(7)],
@@ -95,6 +123,7 @@ def expected(record):
     } for i in range(10)]
     v["notes"] = [text(record, 1407 + 65 * i, 65) for i in range(4)]
     v["day_of_month"] = [digits(record, 1667 + 2 * d, 2) for d in range(7)]
+    v["dates_iso"] = dates_iso
     v["totals"] = {
         "total_miles": str(sum(miles) % 10 ** 5),
         "mileage_amount": [decimal(m, 2) for m in mileage],
@@ -113,7 +142,7 @@ def csv_row(name, v):
     t = v["totals"]
     row = {"file": name, "total_miles": t["total_miles"], "mileage_total": t["mileage_total"]}
     for key in ("employee_name", "location", "week_ending_date", "week_ending", "trip_purpose", "mileage_rate",
-                "advance_cash", "advance_air_fare", "advance_other"):
+                "advance_cash", "advance_air_fare", "advance_other", "week_ending_iso"):
         row[key] = v[key]
     for name in LINES:
         row[name] = t["line_totals"][name]
@@ -175,7 +204,8 @@ def mark_numbers(v, key=""):
     """The expected JSON values: amounts and the rate are numbers with a point,
     miles integers, everything else (text, dates) strings."""
     strings = {"file", "employee_name", "location", "week_ending_date", "trip_purpose", "itinerary_from",
-               "itinerary_to", "place", "names", "purpose", "notes", "day_of_month", "date"}
+               "itinerary_to", "place", "names", "purpose", "notes", "day_of_month", "date", "week_ending_iso",
+               "dates_iso"}
     if isinstance(v, dict):
         return {k: mark_numbers(x, k) for k, x in v.items()}
     if isinstance(v, list):

@@ -1,0 +1,99 @@
+// Civil-calendar arithmetic through a day count from 1970-01-01, in the
+// proleptic Gregorian calendar.
+#include "report/dates.h"
+
+namespace rovat {
+
+namespace {
+
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int month_length(int year, int month) {
+    static constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap(year) ? 29 : lengths[month - 1];
+}
+
+int two_digits(const uint8_t* p, bool& ok) {
+    for (int i = 0; i < 2; ++i)
+        if (p[i] < '0' || p[i] > '9') ok = false;
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+// Days since 1970-01-01 (H. Hinnant's days_from_civil).
+long days_from_civil(CalendarDate date) {
+    const int y = date.month <= 2 ? date.year - 1 : date.year;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long year_of_era = y - era * 400;
+    const long day_of_year = (153L * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+    const long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+CalendarDate civil_from_days(long days) {
+    days += 719468;
+    const long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long day_of_era = days - era * 146097;
+    const long year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const long mp = (5 * day_of_year + 2) / 153;
+    const int day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
+    return {year, month, day};
+}
+
+void put_number(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+bool is_valid_date(int year, int month, int day) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= month_length(year, month);
+}
+
+bool date_from_digits(const uint8_t* digits6, CalendarDate& date) {
+    bool ok = true;
+    const int a = two_digits(digits6, ok), b = two_digits(digits6 + 2, ok), c = two_digits(digits6 + 4, ok);
+    if (!ok) return false;
+    if (is_valid_date(full_year(c), a, b)) {
+        date = {full_year(c), a, b};
+        return true;
+    }
+    if (is_valid_date(full_year(a), b, c)) {
+        date = {full_year(a), b, c};
+        return true;
+    }
+    return false;
+}
+
+CalendarDate add_days(CalendarDate date, int days) { return civil_from_days(days_from_civil(date) + days); }
+
+int weekday(CalendarDate date) {
+    // 1970-01-01 was a Thursday.
+    const long d = (days_from_civil(date) + 4) % 7;
+    return static_cast<int>(d < 0 ? d + 7 : d);
+}
+
+CalendarDate day_of_week_ending(CalendarDate date, int d) {
+    const int back = (weekday(date) - d + 7) % 7;
+    return add_days(date, -back);
+}
+
+IsoWeek iso_week(CalendarDate date) {
+    // The week belongs to the year of its Thursday.
+    const int monday_based = (weekday(date) + 6) % 7;
+    const CalendarDate thursday = add_days(date, 3 - monday_based);
+    const long first = days_from_civil({thursday.year, 1, 1});
+    return {thursday.year, static_cast<int>((days_from_civil(thursday) - first) / 7 + 1)};
+}
+
+void format_iso_date(CalendarDate date, char* out) {
+    put_number(out, date.year, 4);
+    out[4] = '-';
+    put_number(out + 5, date.month, 2);
+    out[7] = '-';
+    put_number(out + 8, date.day, 2);
+}
+
+}  // namespace rovat

@@ -1,0 +1,86 @@
+#include "support/random_report.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace rovat::test {
+
+namespace {
+
+constexpr Slice text_fields[] = {field::employee_name,    field::location,           field::trip_purpose,
+                                 field::itinerary_from,   field::itinerary_to,       field::conference_place,
+                                 field::conference_names, field::conference_purpose, field::notes};
+constexpr Slice digits_fields[] = {field::week_ending_date, field::allowable_miles,
+                                   field::mileage_rate,     field::hotel,
+                                   field::breakfast,        field::lunch,
+                                   field::dinner,           field::air_rail_bus,
+                                   field::cab_limo,         field::rental_car,
+                                   field::parking_tolls,    field::gasoline,
+                                   field::telephone,        field::business_conferences,
+                                   field::other_a,          field::other_b,
+                                   field::other_c,          field::advance_cash,
+                                   field::advance_air_fare, field::advance_other,
+                                   field::conference_date,  field::conference_amount,
+                                   field::day_of_month};
+
+int below(std::mt19937& random, int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+
+// Any code page 437 byte but NUL; blanks inside, and some at the end.
+void fill_text(uint8_t* bytes, int length, std::mt19937& random) {
+    std::memset(bytes, ' ', static_cast<size_t>(length));
+    const int kind = below(random, 4);
+    const int used = kind == 0 ? 0 : kind == 1 ? length : 1 + below(random, length);
+    for (int i = 0; i < used; ++i)
+        bytes[i] = static_cast<uint8_t>(below(random, 6) == 0 ? ' ' : 1 + below(random, 255));
+}
+
+void fill_digits(uint8_t* bytes, int length, std::mt19937& random) {
+    const int kind = below(random, 5);
+    for (int i = 0; i < length; ++i) {
+        const int d = kind == 0 ? 0 : kind == 1 ? 9 : kind == 2 && i < length - 1 ? 0 : below(random, 10);
+        bytes[i] = static_cast<uint8_t>('0' + d);
+    }
+}
+
+}  // namespace
+
+ReportRecord random_record(std::mt19937& random, RecordShape shape) {
+    ReportRecord record{};
+    ReportTotals totals{};
+    clear_report(record, totals);
+    if (shape == RecordShape::all_zero) return record;
+    for (Slice s : text_fields)
+        for (int i = 0; i < s.count; ++i) {
+            if (shape == RecordShape::full) {
+                for (int k = 0; k < s.length; ++k) record.at(s, i)[k] = static_cast<uint8_t>(1 + below(random, 255));
+                record.at(s, i)[s.length - 1] =
+                    static_cast<uint8_t>(0x21 + below(random, 0xDF));  // no blank at the end
+            } else {
+                fill_text(record.at(s, i), s.length, random);
+            }
+        }
+    for (Slice s : digits_fields)
+        for (int i = 0; i < s.count; ++i) {
+            if (shape == RecordShape::full)
+                std::memset(record.at(s, i), '9', s.length);
+            else
+                fill_digits(record.at(s, i), s.length, random);
+        }
+    return record;
+}
+
+void put_week_ending(ReportRecord& record, std::mt19937& random, int year) {
+    static constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int month = 1 + below(random, 12);
+    const int day = 1 + below(random, lengths[month - 1]);
+    char six[40];
+    std::snprintf(six, sizeof six, "%02d%02d%02d", month, day, year % 100);
+    std::memcpy(record.at(field::week_ending_date), six, 6);
+}
+
+std::string record_image(const ReportRecord& record) {
+    return std::string(reinterpret_cast<const char*>(record.bytes), report_record_size);
+}
+
+}  // namespace rovat::test
