@@ -30,7 +30,7 @@ void recalculate_filled_report(benchmark::State& state) {
     HeadlessPlatform platform;
     Program program(platform, platform);
     fill_record(program.record);
-    program.state.current_page = static_cast<uint8_t>(state.range(0));
+    program.state.current_page = static_cast<Page>(state.range(0));
     for (auto _ : state) {
         recalculate_totals(program);
         benchmark::DoNotOptimize(program.totals.bytes);

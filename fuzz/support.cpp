@@ -156,8 +156,8 @@ void CheckingPlatform::present(const VideoBuffer& video, int cursor_row, int cur
         std::fprintf(stderr, "fuzz: presented buffer is not the program's screen\n");
         std::abort();
     }
-    if (program_->state.current_page > 3) std::abort();
-    if (program_->state.current_page != 0) check_totals(program_->record, program_->totals);
+    if (program_->state.current_page > Page::three) std::abort();
+    if (program_->state.current_page != Page::none) check_totals(program_->record, program_->totals);
     ++checks;
 }
 

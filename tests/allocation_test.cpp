@@ -39,7 +39,7 @@ TEST(KeyToScreen, AFewHundredKeysAfterStartUpAllocateNothing) {
     };
     h.run();
     ASSERT_TRUE(counter.has_value());
-    EXPECT_EQ(h.program.state.current_page, 1);  // the whole script was acted on
+    EXPECT_EQ(h.program.state.current_page, Page::one);  // the whole script was acted on
     EXPECT_EQ(allocations, 0);
 }
 

@@ -196,7 +196,7 @@ TEST(ReportList, MovesScrollsOverBlankCellsAndABlankCellIsNotFound) {
     EXPECT_EQ(trace.bells(not_found), 1);
     EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));
     EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
-    EXPECT_EQ(h.program.state.current_page, 0);
+    EXPECT_EQ(h.program.state.current_page, Page::none);
 }
 
 // The window scrolls until the last name is on its bottom row, and no further.
@@ -258,7 +258,7 @@ TEST(Open, LongNameOpensByItsFullName) {
     ASSERT_TRUE(trace.has(list));
     EXPECT_EQ(trace.text(list, 7, 20, 27), "a_very_long_~ a_very_long_~");
     EXPECT_EQ(record_of(h), sample_report('L'));
-    EXPECT_EQ(h.program.state.current_page, 1);  // the Loaded entry: page 1
+    EXPECT_EQ(h.program.state.current_page, Page::one);  // the Loaded entry: page 1
     EXPECT_EQ(file_name_field(h), name.substr(0, 25));
 }
 
@@ -363,8 +363,8 @@ TEST(Open, SaveAndOpenRoundTrip) {
     Program direct{platform, platform};
     direct.config = h.program.config;
     std::memcpy(direct.record.bytes, image.data(), report_record_size);
-    draw_page_frame(direct.screen, 1);
-    show_page_data(direct, 1);
+    draw_page_frame(direct.screen, Page::one);
+    show_page_data(direct, Page::one);
     for (int r = 2; r <= 24; ++r)
         for (int c = 0; c < screen_columns; ++c)
             ASSERT_EQ(h.program.screen.cell(r, c).character, direct.screen.cell(r, c).character) << r << "," << c;

@@ -69,7 +69,7 @@ struct ShownPage : testing::Test {
     }
     void show(int page, char window) {
         program.state.day_window = test::day_window_of(window);
-        show_page_data(program, page);
+        show_page_data(program, static_cast<Page>(page));
     }
 };
 
@@ -81,23 +81,23 @@ TEST_F(ShownPage, FilledReportInEachWindow) {
             const std::string golden = "page" + std::to_string(page) + "_filled_" + window + ".txt";
             for (char before : {'l', 'm', 'r'}) {
                 SCOPED_TRACE(golden + " shown after window " + before);
-                draw_page_frame(program.screen, page);
+                draw_page_frame(program.screen, static_cast<Page>(page));
                 show(page, before);
                 show(page, window);
-                EXPECT_EQ(program.state.current_page, page);
+                EXPECT_EQ(program.state.current_page, static_cast<Page>(page));
                 test::expect_golden(program.screen.video(), golden);
             }
         }
-    draw_page_frame(program.screen, 3);
+    draw_page_frame(program.screen, Page::three);
     show(3, 'm');
     test::expect_golden(program.screen.video(), "page3_filled.txt");
 }
 
 TEST_F(ShownPage, UnknownWindowShowsAsLeft) {
-    draw_page_frame(program.screen, 1);
+    draw_page_frame(program.screen, Page::one);
     show(1, 'x');
     const VideoBuffer odd = program.screen.video();
-    draw_page_frame(program.screen, 1);
+    draw_page_frame(program.screen, Page::one);
     show(1, 'l');
     EXPECT_EQ(std::memcmp(&odd, &program.screen.video(), sizeof odd), 0);
 }
@@ -524,11 +524,11 @@ TEST(Help, RateHelpSpeaksOfDollars) {
 TEST(Help, UnknownIdShowsNothingAndWaitsForNoKey) {
     HeadlessPlatform platform;
     Program program{platform, platform};
-    draw_page_frame(program.screen, 1);
+    draw_page_frame(program.screen, Page::one);
     program.screen.fill_characters(0, 5, 1, 'A');
     program.screen.set_attributes(0, 5, 1, 0x12);
     program.screen.save(Slot::menu);
-    draw_page_frame(program.screen, 1);
+    draw_page_frame(program.screen, Page::one);
     const VideoBuffer before = program.screen.video(), slot_a = program.screen.saved(Slot::menu);
     show_help(program.screen, 42);  // an empty script: a key read would end the run
     EXPECT_EQ(platform.next_key, 0u);
@@ -584,7 +584,7 @@ TEST_P(Paging, LandsOnThePageWithItsWindow) {
     FormRun run;
     test::script(run.keys(), c.keys);
     run.run();
-    EXPECT_EQ(run.h.program.state.current_page, c.page);
+    EXPECT_EQ(run.h.program.state.current_page, static_cast<Page>(c.page));
     EXPECT_EQ(run.last().cursor_row, c.row);
     EXPECT_EQ(run.last().cursor_col, c.column);
     const std::string page =
@@ -616,7 +616,7 @@ TEST(Paging, TypedTextIsDroppedOnF9AndF10) {
     run.run();
     EXPECT_EQ(stored(run.h.program, field::gasoline, 1), "000000");
     EXPECT_EQ(stored(run.h.program, field::hotel, 1), "000000");
-    EXPECT_EQ(run.h.program.state.current_page, 2);
+    EXPECT_EQ(run.h.program.state.current_page, Page::two);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct Seen {
     int cursor_row, cursor_col;
     std::string record;
     int bells;
-    uint8_t page;
+    Page page;
     std::string config, saved;
 };
 

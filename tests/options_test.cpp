@@ -63,7 +63,7 @@ TEST_P(Color, SwitchesTheSchemeInTheFileInMemoryAndOnScreen) {
         ASSERT_TRUE(trace.attributes_are(twice, r, 0, 80, static_cast<uint8_t>(c.twice[1]))) << r;
     }
     EXPECT_TRUE(trace.attributes_are(once, 1, 15, 5, 0x70));
-    EXPECT_EQ(h.program.state.current_page, 0);
+    EXPECT_EQ(h.program.state.current_page, Page::none);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,7 @@ TEST(Color, RedrawsTheCurrentPageAndEditingGoesOn) {
     h.run();
     ASSERT_TRUE(trace.has(after));
     EXPECT_EQ(test::read_file(h.dir.file("rovat.cfg")), scheme_y + config_tail);
-    EXPECT_EQ(h.program.state.current_page, 2);
+    EXPECT_EQ(h.program.state.current_page, Page::two);
     int highlighted = 0;
     for (int r = 2; r <= 24; ++r) {
         EXPECT_EQ(trace.text(after, r, 0, 80), trace.text(page2, r, 0, 80)) << r;

@@ -35,7 +35,7 @@ TEST(StartUp, ShowsTheMenuOverAnEmptyPageOne) {
         }
     EXPECT_EQ(h.platform.last_cursor_row, 1);
     EXPECT_EQ(h.platform.last_cursor_col, 15);
-    EXPECT_EQ(h.program.state.current_page, 0);
+    EXPECT_EQ(h.program.state.current_page, Page::none);
     EXPECT_EQ(h.program.state.day_window, DayWindow::middle);
     // Until the first New or Open the record is 1681 bytes of value 0.
     for (uint8_t b : h.program.record.bytes) ASSERT_EQ(b, 0);
@@ -84,7 +84,7 @@ TEST(Exit, QuitFromAPageEndsAtOnce) {
     h.platform.escape().key('Q').enter();  // Quit
     EXPECT_EQ(h.run(), 0);
     EXPECT_TRUE(h.platform.finished);
-    EXPECT_EQ(h.program.state.current_page, 2);
+    EXPECT_EQ(h.program.state.current_page, Page::two);
 }
 
 // Where the menu stands after a key sequence: the highlighted title or item.
@@ -168,7 +168,7 @@ TEST(PageCycle, PagesFollowF9AndF10AndNewKeepsTheDayWindow) {
     HeadlessProgram h;
     h.platform.key('F').key('N');
     std::vector<int> pages;
-    h.platform.before_key = [&](size_t) { pages.push_back(h.program.state.current_page); };
+    h.platform.before_key = [&](size_t) { pages.push_back(static_cast<int>(h.program.state.current_page)); };
     h.platform.extended(scan::f9);  // page 1 again
     h.platform.extended(scan::f10);  // page 2
     h.platform.extended(scan::f10);  // page 3
@@ -301,7 +301,7 @@ TEST(StartUp, SaveFromTheStartUpMenuWritesZeroBytes) {
     EXPECT_EQ(test::read_file(h.dir.file("FIRST")), std::string(1681, '\0'));
     EXPECT_EQ(h.platform.last_cursor_row, 5);  // the Save item
     EXPECT_EQ(h.platform.last_cursor_col, 16);
-    EXPECT_EQ(h.program.state.current_page, 0);
+    EXPECT_EQ(h.program.state.current_page, Page::none);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ protected:
 
     // Recalculates on the given page and window and checks the whole screen.
     void expect_page(int page, char window, const ExpectedCell* cells, int count) {
-        program.state.current_page = static_cast<uint8_t>(page);
+        program.state.current_page = static_cast<Page>(page);
         program.state.day_window = test::day_window_of(window);
         const VideoBuffer expected = expected_screen(program, cells, count);
         mark_screen(program);
@@ -298,7 +298,7 @@ TEST_F(TotalsDisplay, EightDigitTotalsShowTheirSevenLowDigits) {
     compute_totals(program.record, program.totals);
     std::memcpy(program.totals.at(total::total_expenses), "12345678", 8);
     std::memcpy(program.totals.at(total::balance_due_company), "90000001", 8);
-    show_totals(program.screen, program.totals, 2, program.state.day_window);
+    show_totals(program.screen, program.totals, Page::two, program.state.day_window);
     const ExpectedCell cells[] = {{15, 70, "23456.78"}, {21, 70, "     .01"}};
     for (const auto& c : cells)
         for (int i = 0; i < 8; ++i) EXPECT_EQ(program.screen.cell(c.row, c.column + i).character, c.text[i]);
@@ -307,7 +307,7 @@ TEST_F(TotalsDisplay, EightDigitTotalsShowTheirSevenLowDigits) {
 TEST_F(TotalsDisplay, RecalculationAllocatesNothing) {
     long allocations = 0;
     for (int page : {1, 2, 3}) {
-        program.state.current_page = static_cast<uint8_t>(page);
+        program.state.current_page = static_cast<Page>(page);
         const test::AllocationCounter counter;
         recalculate_totals(program);
         allocations += counter.count();

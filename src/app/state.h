@@ -16,6 +16,9 @@ struct DirectoryRecord {
     char path[PATH_MAX] = {};
 };
 
+// The page on the screen: none until the first one is drawn.
+enum class Page : uint8_t { none, one, two, three };
+
 struct AppState {
     DirectoryRecord startup_directory;
     DirectoryRecord working_directory;
@@ -25,7 +28,7 @@ struct AppState {
     // The same for the directory chosen with Directory, so that coming back
     // from the start-up directory finds it even when it has been renamed.
     int working_handle = -1;
-    uint8_t current_page = 0;
+    Page current_page = Page::none;
     DayWindow day_window = DayWindow::middle;
 };
 

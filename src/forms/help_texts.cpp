@@ -1,4 +1,5 @@
 // Every help text of the program, in table order.
+#include "forms/help.h"
 #include "forms/help_table.h"
 
 namespace rovat {
@@ -99,11 +100,38 @@ constexpr HelpText help_98 = lines_of(
 }  // namespace
 
 const HelpEntry help_table[] = {
-    {1, &help_1},   {11, &help_11}, {12, &help_12}, {13, &help_13},      {14, &help_14}, {15, &help_15}, {20, &help_20},
-    {30, &help_30}, {40, &help_40}, {50, &help_50}, {51, &help_51},      {52, &help_52}, {53, &help_53}, {54, &help_54},
-    {55, &help_55}, {56, &help_56}, {57, &help_57}, {58, &help_58},      {59, &help_59}, {60, &help_60}, {63, &help_63},
-    {64, &help_64}, {65, &help_65}, {66, &help_66}, {67, &help_67},      {68, &help_68}, {69, &help_69}, {70, &help_70},
-    {71, &help_71}, {88, &help_88}, {98, &help_98}, {help_end, nullptr},
+    {help_menu, &help_1},
+    {help_employee_name, &help_11},
+    {help_location, &help_12},
+    {help_week_ending_date, &help_13},
+    {help_trip_purpose, &help_14},
+    {help_day_of_month, &help_15},
+    {help_itinerary, &help_20},
+    {help_allowable_miles, &help_30},
+    {help_hotel, &help_40},
+    {help_breakfast, &help_50},
+    {help_lunch, &help_51},
+    {help_dinner, &help_52},
+    {help_air_rail_bus, &help_53},
+    {help_cab_limo, &help_54},
+    {help_rental_car, &help_55},
+    {help_parking_tolls, &help_56},
+    {help_gasoline, &help_57},
+    {help_telephone, &help_58},
+    {help_business_conferences, &help_59},
+    {help_other_expenses, &help_60},
+    {help_advance_cash, &help_63},
+    {help_advance_air_fare, &help_64},
+    {help_advance_other, &help_65},
+    {help_conference_date, &help_66},
+    {help_conference_place, &help_67},
+    {help_conference_names, &help_68},
+    {help_conference_purpose, &help_69},
+    {help_conference_amount, &help_70},
+    {help_notes, &help_71},
+    {help_rate, &help_88},
+    {help_printer_alignment, &help_98},
+    {help_end, nullptr},
 };
 
 }  // namespace rovat

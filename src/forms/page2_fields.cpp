@@ -1,6 +1,7 @@
 // Page 2: six more daily expense rows and the three advances.
 #include <array>
 
+#include "forms/help.h"
 #include "forms/page_table.h"
 
 namespace rovat {
@@ -17,13 +18,20 @@ constexpr std::array<PageField, page2_count> build_page2() {
                                 field::other_a,  field::other_b,   field::other_c};
     using enum FieldFormat;
     constexpr uint8_t rows[6] = {5, 7, 9, 11, 12, 13};
-    constexpr uint8_t helps[6] = {57, 58, 59, 60, 60, 60};
+    constexpr uint8_t helps[6] = {help_gasoline,       help_telephone,      help_business_conferences,
+                                  help_other_expenses, help_other_expenses, help_other_expenses};
     for (int line = 0; line < 6; ++line)
         put_days(t, 5 * line,
                  {.slice = lines[line], .row = rows[line], .column = 16, .help_id = helps[line], .format = amount});
-    put(t, 30, {.slice = field::advance_cash, .row = 17, .column = 60, .help_id = 63, .format = amount});
-    put(t, 31, {.slice = field::advance_air_fare, .row = 18, .column = 60, .help_id = 64, .format = amount});
-    put(t, 32, {.slice = field::advance_other, .row = 19, .column = 60, .help_id = 65, .format = amount});
+    put(t, 30, {.slice = field::advance_cash, .row = 17, .column = 60, .help_id = help_advance_cash, .format = amount});
+    put(t, 31,
+        {.slice = field::advance_air_fare,
+         .row = 18,
+         .column = 60,
+         .help_id = help_advance_air_fare,
+         .format = amount});
+    put(t, 32,
+        {.slice = field::advance_other, .row = 19, .column = 60, .help_id = help_advance_other, .format = amount});
 
     link_in_order(t, page2_count);
     // Columns wrap from Other C to Gasoline, the fifth one through the advances.
@@ -43,6 +51,6 @@ constexpr std::array<PageField, page2_count> build_page2() {
 constexpr std::array<PageField, page2_count> page2_fields = build_page2();
 }  // namespace
 
-const PageTable page2_table{2, page2_count, page2_fields.data()};
+const PageTable page2_table{Page::two, page2_count, page2_fields.data()};
 
 }  // namespace rovat

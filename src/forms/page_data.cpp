@@ -58,11 +58,11 @@ void show_entered_number(Program& program, const FieldDescriptor& f) {
     if (f.format == FieldFormat::miles) program.screen.put_text(" ", f.row, f.column + f.length, 1);
 }
 
-void show_page_data(Program& program, int page) {
-    if (page < 1 || page > 3) return;
-    program.state.current_page = static_cast<uint8_t>(page);
-    if (page == 1) show_day_row(program, 6, false);  // its days of the month are fields
-    if (page == 2) show_day_row(program, 3, true);
+void show_page_data(Program& program, Page page) {
+    if (page == Page::none) return;
+    program.state.current_page = page;
+    if (page == Page::one) show_day_row(program, 6, false);  // its days of the month are fields
+    if (page == Page::two) show_day_row(program, 3, true);
     const PageTable& table = page_table(page);
     for (int p = 0; p < table.count; ++p) show_field_value(program, describe_field(table, p, program.state.day_window));
     recalculate_totals(program);

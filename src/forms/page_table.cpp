@@ -5,12 +5,14 @@
 
 namespace rovat {
 
-const PageTable& page_table(int page) {
+const PageTable& page_table(Page page) {
     switch (page) {
-        case 2: return page2_table;
-        case 3: return page3_table;
-        default: return page1_table;
+        case Page::two: return page2_table;
+        case Page::three: return page3_table;
+        case Page::none:
+        case Page::one: break;
     }
+    return page1_table;
 }
 
 FieldDescriptor describe_field(const PageTable& table, int position, DayWindow day_window) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/state.h"
 #include "report/days.h"
 #include "report/record.h"
 
@@ -56,14 +57,14 @@ struct PageField {
 };
 
 struct PageTable {
-    uint8_t page;
+    Page page;
     uint8_t count;
     const PageField* fields;
 };
 
 extern const PageTable page1_table, page2_table, page3_table;
-// Page 1, 2 or 3 (any other number as 1).
-const PageTable& page_table(int page);
+// Page 1, 2 or 3 (none as 1).
+const PageTable& page_table(Page page);
 
 // The descriptor of one position for the given day window. Positions keep
 // their screen place in every window, so the shift links are the position.

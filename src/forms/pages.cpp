@@ -20,7 +20,7 @@ constexpr StatusLabel status_labels[] = {
 };
 }  // namespace
 
-bool status_key_at(int page, int column, Key& key) {
+bool status_key_at(Page page, int column, Key& key) {
     if (column < 0 || column >= screen_columns) return false;
     // The labels are found where the page image has them.
     const uint8_t* line = page_image(page) + (status_row - 2) * screen_columns;
@@ -46,20 +46,23 @@ void show_signed_amount(Screen& screen, int row, int column, const uint8_t* digi
     screen.put_text(text, row, column, format_signed_amount(digits, n, decimals, text));
 }
 
-const uint8_t* page_image(int page) {
+const uint8_t* page_image(Page page) {
     switch (page) {
-        case 2: return page2_image;
-        case 3: return page3_image;
-        default: return page1_image;
+        case Page::two: return page2_image;
+        case Page::three: return page3_image;
+        case Page::none:
+        case Page::one: break;
     }
+    return page1_image;
 }
 
-void draw_page_frame(Screen& screen, int page) {
+void draw_page_frame(Screen& screen, Page page) {
     screen.clear_screen();
     screen.put_text(menu_bar_text, 1, 1, 78);
     screen.put_text(version_text.data(), 1, 8, version_cells);
     screen.put_text(page_image(page), 1, 80, page_image_size);
-    if (page == 2 || page == 3) screen.set_attributes(status_row, 0, screen_columns, screen.config().menu_attribute);
+    if (page == Page::two || page == Page::three)
+        screen.set_attributes(status_row, 0, screen_columns, screen.config().menu_attribute);
 }
 
 }  // namespace rovat

@@ -74,17 +74,18 @@ void show_day_cells(Screen& screen, const ReportTotals& totals, DayWindow day_wi
 
 }  // namespace
 
-void show_totals(Screen& screen, const ReportTotals& totals, int page, DayWindow day_window) {
+void show_totals(Screen& screen, const ReportTotals& totals, Page page, DayWindow day_window) {
     switch (page) {
-        case 1:
+        case Page::one:
             show_total_cells(screen, totals, page1_weekly, static_cast<int>(std::size(page1_weekly)));
             show_day_cells(screen, totals, day_window, total::mileage_amount, 12, 16);
             break;
-        case 2:
+        case Page::two:
             show_total_cells(screen, totals, page2_weekly, static_cast<int>(std::size(page2_weekly)));
             show_day_cells(screen, totals, day_window, total::daily_totals, 15, 15);
             break;
-        default: break;
+        case Page::none:
+        case Page::three: break;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "menus/menu.h"
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -35,7 +36,7 @@ struct Title {
 };
 
 // clang-format off
-constexpr Title titles[5] = {
+constexpr Title titles[] = {
     {.column = 15, .cells = 5, .letter = 'F', .item_count = 4, .items = {
         {.label = "open-New",   .letter = 'N', .command = Command::new_report},
         {.label = "open-Old",   .letter = 'O', .command = Command::open_report},
@@ -53,7 +54,8 @@ constexpr Title titles[5] = {
         {.label = "Help",       .letter = 'H', .command = Command::help}}},
 };
 // clang-format on
-constexpr int files_title = 0, help_title = 4;
+constexpr int title_count = static_cast<int>(std::size(titles));
+constexpr int files_title = 0, help_title = title_count - 1;
 constexpr int save_item = 2, open_old_item = 1;
 
 // The menu's state: a title, and the current item of its open pull-down
@@ -172,7 +174,7 @@ bool key_for_action(MenuState& state, const Action& action, Key& key) {
 
 int menu_title_at(int row, int column) {
     if (row != 1) return -1;
-    for (int t = 0; t < 5; ++t)
+    for (int t = 0; t < title_count; ++t)
         if (column >= titles[t].column && column < titles[t].column + titles[t].cells) return t;
     return -1;
 }
@@ -181,7 +183,7 @@ MenuOutcome run_menu(Program& program, int open_title) {
     Screen& screen = program.screen;
     screen.save(Slot::menu);
     MenuState state;
-    if (open_title >= 0 && open_title < 5) state = {open_title, 0};
+    if (open_title >= 0 && open_title < title_count) state = {open_title, 0};
     std::optional<MenuOutcome> outcome;
     while (!outcome) {
         draw(program, state);
@@ -194,12 +196,12 @@ MenuOutcome run_menu(Program& program, int open_title) {
             outcome = MenuOutcome::closed;
         } else if (key.character == key_char::extended) {
             switch (key.scan) {
-                case scan::right: state = {(state.title + 1) % 5, bar ? -1 : 0}; break;
+                case scan::right: state = {(state.title + 1) % title_count, bar ? -1 : 0}; break;
                 case scan::left:
                     if (!bar && state.title == files_title && state.item == open_old_item)
                         state = {help_title, -1};
                     else
-                        state = {(state.title + 4) % 5, bar ? -1 : 0};
+                        state = {(state.title + title_count - 1) % title_count, bar ? -1 : 0};
                     break;
                 case scan::down: state.item = bar ? 0 : (state.item + 1) % title.item_count; break;
                 case scan::up:
@@ -214,7 +216,7 @@ MenuOutcome run_menu(Program& program, int open_title) {
                 outcome = run_command(program, state, title.items[state.item].command);
         } else if (bar) {
             const char letter = upper(static_cast<char>(key.character));
-            for (int t = 0; t < 5; ++t)
+            for (int t = 0; t < title_count; ++t)
                 if (titles[t].letter == letter) state = {t, 0};
         } else {
             const char letter = upper(static_cast<char>(key.character));

@@ -41,8 +41,8 @@ bool open_report_name_file(Program& program, os::File& file) {
 
 void toggle_colors(Program& program) {
     rewrite_config(program, switch_scheme, nullptr);
-    const int page = program.state.current_page;
-    if (page >= 1 && page <= 3) {
+    const Page page = program.state.current_page;
+    if (page != Page::none) {
         draw_page_frame(program.screen, page);
         show_page_data(program, page);
     }

@@ -4,15 +4,17 @@
 
 namespace rovat {
 
+namespace {
+// The text fields, blank in a new report; every other field holds digits.
+constexpr Slice text_fields[] = {field::employee_name,    field::location,           field::trip_purpose,
+                                 field::itinerary_from,   field::itinerary_to,       field::conference_place,
+                                 field::conference_names, field::conference_purpose, field::notes};
+}  // namespace
+
 void clear_report(ReportRecord& record, ReportTotals& totals) {
     std::memset(record.bytes, '0', sizeof record.bytes);
     std::memset(totals.bytes, '0', sizeof totals.bytes);
-    std::memset(record.bytes + 0, ' ', 35);  // employee_name, location
-    std::memset(record.bytes + 41, ' ', 40);  // trip_purpose
-    std::memset(record.bytes + 81, ' ', 112);  // both itinerary arrays
-    std::memset(record.bytes + 897, ' ', 450);  // conference places, names, purposes
-    std::memset(record.bytes + 1407, ' ', 130);  // the four note lines, in two runs
-    std::memset(record.bytes + 1537, ' ', 130);
+    for (const Slice& s : text_fields) std::memset(record.at(s), ' ', static_cast<size_t>(s.end() - s.offset));
 }
 
 void load_report_image(ReportRecord& record, const uint8_t* image, long size) {

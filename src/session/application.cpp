@@ -39,16 +39,16 @@ int exit_sequence(Program& program) {
 // The pages from page 1 until a page command ends the cycle: Quit, or a
 // New or an Open, which start it again.
 PageCommand page_cycle(Program& program) {
-    int page = 1;
+    Page page = Page::one;
     for (;;) {
         draw_page_frame(program.screen, page);
         show_page_data(program, page);
-        int next = page;
+        Page next = page;
         while (next == page) {
             const PageCommand command = edit_page(program, page_table(page));
             switch (command) {
-                case PageCommand::next: next = page < 3 ? page + 1 : page; break;
-                case PageCommand::previous: next = page > 1 ? page - 1 : page; break;
+                case PageCommand::next: next = page == Page::one ? Page::two : Page::three; break;
+                case PageCommand::previous: next = page == Page::three ? Page::two : Page::one; break;
                 case PageCommand::none: break;
                 case PageCommand::quit:
                 case PageCommand::new_report:
@@ -65,7 +65,7 @@ int run(Program& program) {
     // report read before the start begins as after an Open.
     MenuOutcome outcome = program.begin_with_report ? MenuOutcome::opened_report : MenuOutcome::closed;
     while (outcome == MenuOutcome::closed) {
-        draw_page_frame(program.screen, 1);
+        draw_page_frame(program.screen, Page::one);
         outcome = run_menu(program);
     }
     PageCommand command = page_command_of(outcome);

@@ -205,7 +205,7 @@ FieldResult shift_window(Program& program, const FieldDescriptor& f, bool right)
         return go_to(f.own_field);
     }
     state.day_window = moved;
-    if (state.current_page == 1 || state.current_page == 2) show_page_data(program, state.current_page);
+    if (state.current_page == Page::one || state.current_page == Page::two) show_page_data(program, state.current_page);
     exit_step(program, f);
     return go_to(right ? f.shift_right_field : f.shift_left_field);
 }
