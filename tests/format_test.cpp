@@ -113,16 +113,12 @@ TEST(AmountDisplay, WritesCharactersAndKeepsAttributes) {
         program.screen.set_attributes(5, col, 1, static_cast<uint8_t>(col));
     }
     show_amount(program.screen, 5, 10, bytes("001234"), 6, 2);
-    show_signed_amount(program.screen, 5, 30, bytes("99950"), 5, 0);
-    show_signed_amount(program.screen, 5, 50, bytes("00050"), 5, 0);
     std::string row;
     for (int col = 0; col < screen_columns; ++col) {
         row += static_cast<char>(program.screen.cell(5, col).character);
         EXPECT_EQ(program.screen.cell(5, col).attribute, col) << "column " << col;
     }
     EXPECT_EQ(row.substr(9, 9), "#  12.34#");
-    EXPECT_EQ(row.substr(29, 8), "#   50-#");
-    EXPECT_EQ(row.substr(49, 7), "#   50#");
 }
 
 }  // namespace

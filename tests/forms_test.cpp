@@ -472,9 +472,11 @@ TEST(Help, F1ShowsThePopupAndRestoresEveryCell) {
     EXPECT_TRUE(same_screen(run.frame(at_field), run.frame(after)));
     EXPECT_EQ(stored(run.h.program, field::hotel, 1), "000000");
     // The popup saved the screen at the field into the dialog slot, not the menu's.
-    EXPECT_EQ(std::memcmp(&run.h.program.screen.saved(Slot::dialog), &run.frame(at_field).video, sizeof(VideoBuffer)),
-              0);
-    EXPECT_NE(std::memcmp(&run.h.program.screen.saved(Slot::menu), &run.frame(at_field).video, sizeof(VideoBuffer)), 0);
+    Screen& screen = run.h.program.screen;
+    screen.restore(Slot::dialog);
+    EXPECT_EQ(std::memcmp(&screen.video(), &run.frame(at_field).video, sizeof(VideoBuffer)), 0);
+    screen.restore(Slot::menu);
+    EXPECT_NE(std::memcmp(&screen.video(), &run.frame(at_field).video, sizeof(VideoBuffer)), 0);
 }
 
 TEST(Help, MenuHelpIsTheEightLineText) {
@@ -528,13 +530,15 @@ TEST(Help, UnknownIdShowsNothingAndWaitsForNoKey) {
     program.screen.fill_characters(0, 5, 1, 'A');
     program.screen.set_attributes(0, 5, 1, 0x12);
     program.screen.save(Slot::menu);
+    const VideoBuffer slot_a = program.screen.video();
     draw_page_frame(program.screen, Page::one);
-    const VideoBuffer before = program.screen.video(), slot_a = program.screen.saved(Slot::menu);
+    const VideoBuffer before = program.screen.video();
     show_help(program.screen, 42);  // an empty script: a key read would end the run
     EXPECT_EQ(platform.next_key, 0u);
     EXPECT_EQ(std::memcmp(&before, &program.screen.video(), sizeof before), 0);
-    EXPECT_EQ(std::memcmp(&slot_a, &program.screen.saved(Slot::menu), sizeof slot_a), 0);
     EXPECT_NE(std::memcmp(&slot_a, &before, sizeof slot_a), 0);
+    program.screen.restore(Slot::menu);
+    EXPECT_EQ(std::memcmp(&slot_a, &program.screen.video(), sizeof slot_a), 0);
 }
 
 TEST(Menu, EscapeLeavesTheFieldAndComesBackToIt) {

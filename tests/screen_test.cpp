@@ -40,8 +40,7 @@ TEST_F(ScreenTest, ClearScreenGivesCharacterZeroInTheNormalAttribute) {
     screen.clear_screen();
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
-            screen.set_cursor(r, c);
-            ASSERT_EQ(screen.read_at_cursor(), 0);
+            ASSERT_EQ(screen.cell(r, c).character, 0);
             ASSERT_EQ(screen.cell(r, c).attribute, 0x1E);
         }
 }
@@ -86,14 +85,20 @@ TEST_F(ScreenTest, SaveSlotsAreIndependent) {
 
     mark('5');
     screen.save(Slot::dialog);  // a second save overwrites the slot, the other is kept
-    EXPECT_EQ(screen.saved(Slot::dialog).cells[0].character, '5');
-    EXPECT_EQ(screen.saved(Slot::menu).cells[0].character, '1');
+    mark('x');
+    screen.restore(Slot::dialog);
+    EXPECT_EQ(ch(0, 0), '5');
+    screen.restore(Slot::menu);
+    EXPECT_EQ(ch(0, 0), '1');
+    screen.restore(Slot::dialog);
     {
         const SavedScreen guard(screen, Slot::menu);
-        EXPECT_EQ(screen.saved(Slot::menu).cells[0].character, '5');
         mark('6');
     }
     EXPECT_EQ(ch(0, 0), '5');  // the guard put the screen back when it ended
+    mark('7');
+    screen.restore(Slot::menu);
+    EXPECT_EQ(ch(0, 0), '5');  // from the menu slot, which the guard saved into
 }
 
 TEST_F(ScreenTest, MessageBoxCoversTheLowerLeftOnly) {

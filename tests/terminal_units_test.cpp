@@ -10,7 +10,7 @@
 #include "core/cp437.h"
 #include "platform/terminal_attributes.h"
 #include "platform/terminal_keys.h"
-#include "platform/terminal_type.h"
+#include "support/terminal_description.h"
 
 using rovat::Key;
 using rovat::term::KeyDecoder;
@@ -67,7 +67,7 @@ Decoded run(KeyDecoder& decoder, const std::vector<Step>& steps) {
 class TerminalKeys {
 public:
     explicit TerminalKeys(const char* type, int delay = 50) : decoder(delay) {
-        if (rovat::term::load_terminal_description(type)) {
+        if (rovat::test::load_terminal_description(type)) {
             rovat::term::add_terminal_sequences(decoder);
             known = true;
         }

@@ -18,6 +18,17 @@ constexpr StatusLabel status_labels[] = {
     {"ESC-Menu", escape_key},          {"F1-Help", {0, scan::f1}},      {"F3-Shift Left", {0, scan::f3}},
     {"F4-Shift Right", {0, scan::f4}}, {"F9-Prev Page", {0, scan::f9}}, {"F10-Next Page", {0, scan::f10}},
 };
+
+// Code page 437 bytes of page 1, 2 or 3 (none as 1).
+const uint8_t* page_image(Page page) {
+    switch (page) {
+        case Page::two: return page2_image;
+        case Page::three: return page3_image;
+        case Page::none:
+        case Page::one: break;
+    }
+    return page1_image;
+}
 }  // namespace
 
 bool status_key_at(Page page, int column, Key& key) {
@@ -39,21 +50,6 @@ bool status_key_at(Page page, int column, Key& key) {
 void show_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals) {
     uint8_t text[widest_amount_text];
     screen.put_text(text, row, column, format_amount(digits, n, decimals, text));
-}
-
-void show_signed_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals) {
-    uint8_t text[widest_amount_text];
-    screen.put_text(text, row, column, format_signed_amount(digits, n, decimals, text));
-}
-
-const uint8_t* page_image(Page page) {
-    switch (page) {
-        case Page::two: return page2_image;
-        case Page::three: return page3_image;
-        case Page::none:
-        case Page::one: break;
-    }
-    return page1_image;
 }
 
 void draw_page_frame(Screen& screen, Page page) {

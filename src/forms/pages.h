@@ -29,8 +29,6 @@ inline constexpr std::array<char, version_cells> version_text = [] {
 }();
 inline constexpr int page_image_size = 1840;  // 23 rows of 80, screen rows 2 to 24
 
-// Code page 437 bytes of page 1, 2 or 3 (none as 1).
-const uint8_t* page_image(Page page);
 // The key whose label the page's status line (row 24) shows at a column;
 // false between the labels.
 bool status_key_at(Page page, int column, Key& key);
@@ -39,7 +37,6 @@ void draw_page_frame(Screen& screen, Page page);
 // A digit string's display text at a cell, characters only: every cell keeps
 // the attribute its page gave it.
 void show_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals);
-void show_signed_amount(Screen& screen, int row, int column, const uint8_t* digits, int n, int decimals);
 // Sets current_page, writes every stored value of the page for the day
 // window, then recalculates and shows the totals; nothing for none.
 void show_page_data(Program& program, Page page);

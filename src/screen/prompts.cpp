@@ -21,12 +21,15 @@ Action wait_action(Screen& screen) {
     }
 }
 
+namespace {
+// The same for the places that take keys only: mouse events pass unused.
 Key wait_key(Screen& screen) {
     for (;;) {
         const Action action = wait_action(screen);
         if (action.is_key) return action.key;
     }
 }
+}  // namespace
 
 void wait_dismissal(Screen& screen) {
     for (;;) {

@@ -8,11 +8,8 @@
 namespace rovat {
 
 void beep(Screen& screen);
-// Presents the screen and blocks for one key; nothing is echoed. Mouse
-// events pass unused.
-Key wait_key(Screen& screen);
-// The same for the places that take the mouse: a key, or a click, double
-// click or wheel step (a press alone waits on).
+// Presents the screen and blocks for a key, or a click, double click or
+// wheel step (a press alone waits on); nothing is echoed.
 Action wait_action(Screen& screen);
 // What closes a box that says "Press ENTER": any key or any click.
 void wait_dismissal(Screen& screen);

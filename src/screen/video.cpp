@@ -68,6 +68,4 @@ void Screen::write_at_cursor(uint8_t character, uint8_t attribute) {
     video_.cells[cursor_row_ * screen_columns + cursor_column_] = Cell{character, attribute};
 }
 
-uint8_t Screen::read_at_cursor() const { return video_.cells[cursor_row_ * screen_columns + cursor_column_].character; }
-
 }  // namespace rovat

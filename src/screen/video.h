@@ -42,11 +42,9 @@ public:
     int cursor_row() const { return cursor_row_; }
     int cursor_column() const { return cursor_column_; }
     void write_at_cursor(uint8_t character, uint8_t attribute);
-    uint8_t read_at_cursor() const;
 
     const Cell& cell(int row, int column) const { return video_.cells[row * screen_columns + column]; }
     const VideoBuffer& video() const { return video_; }
-    const VideoBuffer& saved(Slot slot) const { return slot == Slot::menu ? menu_slot_ : dialog_slot_; }
     Platform& platform() { return platform_; }
     const ConfigRecord& config() const { return config_; }
 

@@ -114,6 +114,9 @@ void PageBuilder::put_rules(uint8_t byte, const PrintCell& cell) {
     }
 }
 
+namespace {
+// Joins collinear ruling segments that touch or overlap, so a ruled line
+// across many cells becomes one stroke.
 void merge_rules(std::vector<Segment>& rules) {
     auto horizontal = [](const Segment& s) { return s.y0 == s.y1; };
     std::sort(rules.begin(), rules.end(), [&](const Segment& a, const Segment& b) {
@@ -145,6 +148,7 @@ void merge_rules(std::vector<Segment>& rules) {
     }
     rules.resize(out);
 }
+}  // namespace
 
 void PageBuilder::eject() {
     if (!page_.empty()) {

@@ -33,8 +33,4 @@ private:
     Page page_;
 };
 
-// Joins collinear ruling segments that touch or overlap, so a ruled line
-// across many cells becomes one stroke.
-void merge_rules(std::vector<Segment>& rules);
-
 }  // namespace rovat::vprint

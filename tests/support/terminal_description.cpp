@@ -1,9 +1,9 @@
-#include "platform/terminal_type.h"
+#include "support/terminal_description.h"
 
 #include <curses.h>
 #include <term.h>  // its capability macros stay in this file
 
-namespace rovat::term {
+namespace rovat::test {
 
 bool load_terminal_description(const char* type) {
     TERMINAL* previous = cur_term;
@@ -13,4 +13,4 @@ bool load_terminal_description(const char* type) {
     return loaded;
 }
 
-}  // namespace rovat::term
+}  // namespace rovat::test
