@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "app/program.h"
@@ -214,5 +215,10 @@ int main(int argc, char** argv) {
     }
     const std::optional<Arguments> arguments = parse_arguments(argc, argv, mouse);
     if (!arguments) return 2;
-    return run(*arguments);
+    try {
+        return run(*arguments);
+    } catch (const std::bad_alloc&) {
+        rovat::os::write_standard_error("rovat: out of memory\n");
+        return 1;
+    }
 }

@@ -319,6 +319,31 @@ TEST_F(CommandLineForms, PrintToAPdfGivesAPagePerReport) {
     EXPECT_EQ(pages, 3u);
 }
 
+// One report at a time: a job of 100,000 reports, whose streams together
+// are far more than the memory allowed, prints whole.
+TEST_F(CommandLineForms, PrintOfManyFilesNeedsNoMoreMemoryThanOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+    constexpr int files = 100000;
+    constexpr int limit_kb = 100 * 1024;
+    const std::string one = print_stream(filled(), 'd', std::string(30, ' '));
+    ASSERT_GT(one.size() * files, size_t{limit_kb} * 1024 * 4);
+    std::vector<std::string> argv = {"env",
+                                     "-C",
+                                     dir.path(),
+                                     "ROVAT_PRINTER=|wc -c > count",
+                                     "sh",
+                                     "-c",
+                                     "ulimit -v " + std::to_string(limit_kb) + " && exec \"$0\" --print \"$@\"",
+                                     ROVAT_BINARY};
+    argv.insert(argv.end(), files, "filled");
+    const RunResult run = run_captured(argv);
+    ASSERT_EQ(run.status, 0) << run.err.substr(0, 500);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(std::stoull(read_file(dir.file("count"))), one.size() * files);
+}
+
 TEST_F(CommandLineForms, APrinterThatIsNotReadyIsOneLine) {
     const RunResult run = run_in(dir, {"--print", "filled"}, {"ROVAT_PRINTER=no-such-dir/out.prn"});
     EXPECT_EQ(run.status, 1);

@@ -5,6 +5,7 @@
 // no lp at all, is a printer that is not ready.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/printer_port.h"
 #include "support/form_screen.h"
 #include "support/print_server.h"
+#include "support/tmux.h"
 
 namespace rovat {
 namespace {
@@ -169,6 +171,107 @@ TEST_F(PrintQueue, UnknownQueueIsNotReady) {
     const ProgramResult jobs = run_program({"lpstat", "-W", "all", "-o"});
     EXPECT_EQ(jobs.status, 0) << jobs.output;
     EXPECT_EQ(jobs.output, "");
+}
+
+// An lp that gets no answer is given up on at the time limit and ended with
+// the processes it started: once the print server answers again, the job
+// given up on never prints, and the next one prints once.
+TEST_F(PrintQueue, AJobGivenUpOnNeverPrintsLater) {
+    const ProgramResult added = server.add_queue("dotmatrix", printer.uri());
+    ASSERT_EQ(added.status, 0) << added.output;
+    const std::string given_up = "the job given up on", next = "the next job";
+    const auto bytes = [](const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); };
+    ASSERT_TRUE(server.stop(true));
+    const bool printed =
+        os::send_to_printer_port("lp-raw:dotmatrix", bytes(given_up), given_up.size(), "given up", 1000);
+    ASSERT_TRUE(server.stop(false));
+    EXPECT_FALSE(printed);
+    ASSERT_TRUE(os::send_to_printer_port("lp-raw:dotmatrix", bytes(next), next.size(), "next"));
+    EXPECT_TRUE(logged_job("dotmatrix", "next")) << server.page_log();
+    std::string received;
+    ASSERT_TRUE(printer.wait_for_job(0, received)) << server.error_log();
+    EXPECT_EQ(received, next);
+    EXPECT_EQ(server.page_log().find("given up"), std::string::npos) << server.page_log();
+}
+
+// True while an lp started by rovat runs.
+bool lp_running() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string stat = test::read_file(entry.path().string() + "/stat");
+        if (stat.find(" (lp) ") == std::string::npos) continue;
+        const std::string parent = stat.substr(stat.find(") ") + 4);
+        const std::string parent_stat = test::read_file("/proc/" + parent.substr(0, parent.find(' ')) + "/stat");
+        if (parent_stat.find(" (rovat) ") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// While lp waits for a print server that does not answer, a resize
+// repaints the screen: too narrow, the size notice; wide enough, the form.
+TEST_F(PrintQueue, TheScreenRepaintsOnResizeWhileLpWaits) {
+    if (!test::Tmux::available()) GTEST_SKIP() << "tmux is not installed: no terminal to test in";
+    const ProgramResult added = server.add_queue("dotmatrix", printer.uri());
+    ASSERT_EQ(added.status, 0) << added.output;
+    test::TempDir dir;
+    test::Tmux tmux;
+    test::Tmux::Options o;
+    o.environment = {"ROVAT_PRINTER=lp-raw:dotmatrix", std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER"),
+                     "HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.file("state")};
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
+    ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
+    tmux.send({"p", "p"});
+    ASSERT_TRUE(tmux.wait_for_text("Check printer for alignment"));
+    struct Resumed {
+        const test::PrintServer& server;
+        ~Resumed() { server.stop(false); }
+    } resumed{server};
+    ASSERT_TRUE(server.stop(true));
+    tmux.send({"x"});
+    ASSERT_TRUE(test::eventually(lp_running, std::chrono::seconds(10))) << "lp never started";
+    tmux.resize(70, 25);
+    ASSERT_TRUE(tmux.wait_for_text("rovat needs a terminal of 80 x 24 or more; this one is 70 x 25"));
+    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.wait_for_text("Check printer for alignment"));
+    EXPECT_FALSE(tmux.screen().contains("rovat needs"));
+    EXPECT_TRUE(lp_running());  // all of it happened while lp waited
+    ASSERT_TRUE(server.stop(false));
+    std::string received;
+    EXPECT_TRUE(printer.wait_for_job(0, received)) << server.error_log();
+    EXPECT_EQ(received.substr(0, 2), "\r\n");
+}
+
+// rovat --print names the job lp made, on standard error; when lp refuses,
+// its own reason follows rovat's line. On the screen the message stays
+// "Printer Not Ready" (UnknownQueueIsNotReady).
+TEST_F(PrintQueue, TheCommandLineNamesTheJobOrGivesLpsReason) {
+    const ProgramResult added = server.add_queue("pdfq", printer.uri(), pdf_model);
+    ASSERT_EQ(added.status, 0) << added.output;
+    test::TempDir reports;
+    test::write_file(reports.file("week51"), std::string(1681, ' '));
+    const test::ScopedEnv messages{"LC_ALL", "C"};
+    struct Case {
+        const char* setting;
+        int status;
+        const char* output;  // a pattern
+    };
+    const Case cases[] = {
+        {"lp:pdfq", 0, "rovat: request id is pdfq-[0-9]+ \\(1 file\\(s\\)\\)\n"},
+        {"lp:nosuch", 1,
+         "rovat: printer not ready: lp:nosuch: lp: (Error - )?The printer or class does not exist\\.\n"},
+        {"lp-raw:nosuch", 1,
+         "rovat: printer not ready: lp-raw:nosuch: lp: (Error - )?The printer or class does not exist\\.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const test::ScopedEnv port{"ROVAT_PRINTER", c.setting};
+        const ProgramResult batch = run_program({"sh", "-c", "cd \"$1\" && exec \"$2\" --print week51 2>&1 >/dev/null",
+                                                 "sh", reports.path(), ROVAT_BINARY});
+        EXPECT_EQ(batch.status, c.status) << batch.output;
+        EXPECT_TRUE(std::regex_match(batch.output, std::regex(c.output))) << batch.output;
+    }
+    EXPECT_TRUE(logged_job("pdfq", "week51")) << server.page_log();
+    expect_no_temporary_files();
 }
 
 // Without lp on PATH no queue can be reached.

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -13,6 +18,9 @@
 #include "platform/printer_port.h"
 #include "print/printer.h"
 #include "support/print_fixture.h"
+#include "support/print_server.h"
+#include "support/pty_session.h"
+#include "support/sample_report.h"
 
 namespace rovat {
 namespace {
@@ -249,6 +257,105 @@ TEST_F(PrinterPort, CommandsGetTheStreamAndTheirStatusCounts) {
             EXPECT_EQ(read_file(c.output), c.expected);
         }
     }
+}
+
+// A printer device that is off line: a terminal whose other side nobody
+// reads, its buffer already full. With drain, a reader takes everything.
+class StalledDevice {
+public:
+    StalledDevice() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        path_ = ::ptsname(master_);
+        slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios raw{};
+        if (slave_ < 0 || ::tcgetattr(slave_, &raw) != 0) return;
+        ::cfmakeraw(&raw);  // bytes pass as they are, so what arrives can be compared
+        ::tcsetattr(slave_, TCSANOW, &raw);
+    }
+    ~StalledDevice() {
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+    StalledDevice(const StalledDevice&) = delete;
+    StalledDevice& operator=(const StalledDevice&) = delete;
+    bool ready() const { return slave_ >= 0; }
+    const std::string& path() const { return path_; }
+    // Writes until the device takes no more; the bytes it holds.
+    size_t fill() {
+        const std::string block(4096, 'f');
+        size_t held = 0;
+        for (ssize_t n; (n = ::write(slave_, block.data(), block.size())) > 0;) held += static_cast<size_t>(n);
+        return held;
+    }
+    // Everything that arrives until expected bytes came or nothing came for 5 s.
+    std::string drain(size_t expected) {
+        std::string got;
+        char buffer[65536];
+        while (got.size() < expected) {
+            pollfd wait{master_, POLLIN, 0};
+            if (::poll(&wait, 1, 5000) <= 0) break;
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+private:
+    int master_ = -1, slave_ = -1;
+    std::string path_;
+};
+
+// A device that takes nothing is given up on after the time limit, with
+// what it took not counted as a print; the same device read on the other
+// side gets the whole stream.
+TEST_F(PrinterPort, ADeviceThatDoesNotDrainIsNotReady) {
+    StalledDevice device;
+    ASSERT_TRUE(device.ready());
+    const std::string page(20000, 'p');
+    const auto bytes = reinterpret_cast<const uint8_t*>(page.data());
+    const size_t held = device.fill();
+    ASSERT_GT(held, 0U);
+    EXPECT_FALSE(os::send_to_printer_port(device.path().c_str(), bytes, page.size(), nullptr, 200));
+
+    StalledDevice read_device;
+    ASSERT_TRUE(read_device.ready());
+    auto reader = std::async(std::launch::async, [&read_device, &page] { return read_device.drain(page.size()); });
+    EXPECT_TRUE(os::send_to_printer_port(read_device.path().c_str(), bytes, page.size(), nullptr, 5000));
+    EXPECT_TRUE(reader.get() == page);
+}
+
+// True once the process has the file open.
+bool holds_open(pid_t pid, const std::string& path) {
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        if (std::filesystem::read_symlink(fd.path(), error) == path) return true;
+    return false;
+}
+
+// SIGTERM while Print waits for a device that does not drain ends the run
+// at once, and the typed value is in the emergency copy.
+TEST(PrintToAStalledDevice, AnEndingSignalEndsTheWaitAndKeepsTheReport) {
+    test::TempDir dir;
+    test::write_file(dir.file("week51"), test::sample_report(' '));
+    StalledDevice device;
+    ASSERT_TRUE(device.ready());
+    ASSERT_GT(device.fill(), 0U);
+    test::PtySession pty(
+        {dir.path(), {"ROVAT_PRINTER=" + device.path(), "XDG_STATE_HOME=" + dir.file("state")}, {}, {"week51"}});
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.wait_for("Ann Example")) << pty.output();
+    pty.send("Zed\r");
+    ASSERT_TRUE(pty.press("\x1b", "Files"));  // the lone Escape has opened the menu bar
+    ASSERT_TRUE(pty.press("pp", "alignment"));
+    pty.send("x");
+    ASSERT_TRUE(test::eventually([&] { return holds_open(pty.pid(), device.path()); }, std::chrono::seconds(10)))
+        << "the device was never opened";
+    ::kill(pty.pid(), SIGTERM);
+    EXPECT_EQ(pty.wait_exit(), 128 + SIGTERM) << pty.output();
+    const std::string copy = test::read_file(dir.file("week51.save"));
+    EXPECT_EQ(copy.substr(0, 3), "Zed");
 }
 
 }  // namespace

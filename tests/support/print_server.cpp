@@ -314,4 +314,6 @@ std::string CapturedOutput::release() {
     return read_file(dir_.file("output"));
 }
 
+bool PrintServer::stop(bool stopped) const { return pid_ > 0 && ::kill(pid_, stopped ? SIGSTOP : SIGCONT) == 0; }
+
 }  // namespace rovat::test

@@ -64,6 +64,8 @@ public:
     std::string page_log() const;
     // The log, for messages when something fails.
     std::string error_log() const;
+    // Stops the scheduler (a print server that does not answer) or lets it go on.
+    bool stop(bool stopped) const;
 
 private:
     TempDir dir_;
