@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "cli/batch_print.h"
 #include "cli/export.h"
+#include "cli/import.h"
 #include "cli/report_files.h"
 #include "core/version.h"
 #include "platform/files.h"
@@ -21,6 +22,7 @@ constexpr const char* usage_lines =
     "       rovat --print [--printer=epson|laserjet] FILE...\n"
     "       rovat --export=csv|json [FILE...]\n"
     "       rovat --export=csv-lines [FILE...]\n"
+    "       rovat --import [--force] FILE\n"
     "       rovat --help | --version\n";
 
 constexpr const char* usage_text =
@@ -39,6 +41,10 @@ constexpr const char* usage_text =
     "                 and total\n"
     "  --export=csv-lines  one CSV row per report, day and expense line\n"
     "                 with an amount, for pivot tables\n"
+    "  --import FILE  writes the reports of FILE (what --export=json wrote; -\n"
+    "                 for standard input) as report files here, each named by\n"
+    "                 its \"file\"; an existing file is left alone, --force\n"
+    "                 replaces it as Save does\n"
     "  --no-mouse     leaves the mouse to the terminal (its own text selection);\n"
     "                 so does ROVAT_MOUSE=0\n"
     "  Without FILE, --export takes every report file of the current directory\n"
@@ -52,6 +58,7 @@ constexpr const char* usage_text =
     "  rovat week51\n"
     "  ROVAT_PRINTER=week51.pdf rovat --print week51\n"
     "  rovat --export=csv *.EXP > 2026.csv\n"
+    "  rovat --export=json week51 | rovat --import --force -\n"
     "\n"
     "Files:\n"
     "  rovat.cfg    colour scheme and printer type, in the start-up directory\n"
@@ -112,17 +119,65 @@ int open_with_report(const char* name, bool mouse) {
     return rovat::run_application(*platform, *platform, &opened);
 }
 
-enum class Mode { open, print, export_csv, export_json, export_lines };
+enum class Mode { open, print, export_csv, export_json, export_lines, import };
 
 // What the command line asks for: the mode, the printer for --print, the
-// mouse, and the report files after the options.
+// mouse, --force for --import, and the report files after the options.
 struct Arguments {
     Mode mode = Mode::open;
     rovat::cli::PrinterChoice printer = rovat::cli::PrinterChoice::from_config;
     bool mouse = true;
+    bool force = false;
     const char* const* names = nullptr;
     int files = 0;
 };
+
+enum class Taken { mode, setting, unknown };
+
+// One option: a mode (into chosen) or a setting (into parsed).
+Taken take_option(const char* a, Arguments& parsed, Mode& chosen) {
+    struct ModeOption {
+        const char* name;
+        Mode mode;
+    };
+    static constexpr ModeOption modes[] = {
+        {"--print", Mode::print},
+        {"--export=csv", Mode::export_csv},
+        {"--export=json", Mode::export_json},
+        {"--export=csv-lines", Mode::export_lines},
+        {"--import", Mode::import},
+    };
+    for (const ModeOption& m : modes)
+        if (std::strcmp(a, m.name) == 0) {
+            chosen = m.mode;
+            return Taken::mode;
+        }
+    if (std::strcmp(a, "--printer=epson") == 0) {
+        parsed.printer = rovat::cli::PrinterChoice::epson;
+    } else if (std::strcmp(a, "--printer=laserjet") == 0) {
+        parsed.printer = rovat::cli::PrinterChoice::laserjet;
+    } else if (std::strcmp(a, "--no-mouse") == 0) {
+        parsed.mouse = false;
+    } else if (std::strcmp(a, "--force") == 0) {
+        parsed.force = true;
+    } else {
+        return Taken::unknown;
+    }
+    return Taken::setting;
+}
+
+// Options that only go with one mode.
+bool settings_fit(const Arguments& parsed) {
+    if (parsed.printer != rovat::cli::PrinterChoice::from_config && parsed.mode != Mode::print) {
+        usage_error("--printer goes with --print", nullptr);
+        return false;
+    }
+    if (parsed.force && parsed.mode != Mode::import) {
+        usage_error("--force goes with --import", nullptr);
+        return false;
+    }
+    return true;
+}
 
 // The options up to the first file name (or "--"); nothing once a bad one has
 // been named on standard error.
@@ -139,29 +194,14 @@ std::optional<Arguments> parse_arguments(int argc, char** argv, bool mouse) {
         }
         if (a[0] != '-' || a[1] == '\0') break;
         Mode chosen = parsed.mode;
-        if (std::strcmp(a, "--print") == 0) {
-            chosen = Mode::print;
-        } else if (std::strcmp(a, "--export=csv") == 0) {
-            chosen = Mode::export_csv;
-        } else if (std::strcmp(a, "--export=json") == 0) {
-            chosen = Mode::export_json;
-        } else if (std::strcmp(a, "--export=csv-lines") == 0) {
-            chosen = Mode::export_lines;
-        } else if (std::strcmp(a, "--printer=epson") == 0) {
-            parsed.printer = rovat::cli::PrinterChoice::epson;
-            continue;
-        } else if (std::strcmp(a, "--printer=laserjet") == 0) {
-            parsed.printer = rovat::cli::PrinterChoice::laserjet;
-            continue;
-        } else if (std::strcmp(a, "--no-mouse") == 0) {
-            parsed.mouse = false;
-            continue;
-        } else {
+        const Taken taken = take_option(a, parsed, chosen);
+        if (taken == Taken::unknown) {
             usage_error("unknown argument", a);
             return std::nullopt;
         }
+        if (taken == Taken::setting) continue;
         if (mode_given && chosen != parsed.mode) {
-            usage_error("only one of --print and --export, not", a);
+            usage_error("only one of --print, --export and --import, not", a);
             return std::nullopt;
         }
         parsed.mode = chosen;
@@ -169,10 +209,7 @@ std::optional<Arguments> parse_arguments(int argc, char** argv, bool mouse) {
     }
     parsed.files = argc - first_file;
     parsed.names = argv + first_file;
-    if (parsed.printer != rovat::cli::PrinterChoice::from_config && parsed.mode != Mode::print) {
-        usage_error("--printer goes with --print", nullptr);
-        return std::nullopt;
-    }
+    if (!settings_fit(parsed)) return std::nullopt;
     return parsed;
 }
 
@@ -186,6 +223,9 @@ int run(const Arguments& arguments) {
         case Mode::export_csv: return rovat::cli::export_reports(rovat::cli::ExportFormat::csv, names, files);
         case Mode::export_json: return rovat::cli::export_reports(rovat::cli::ExportFormat::json, names, files);
         case Mode::export_lines: return rovat::cli::export_reports(rovat::cli::ExportFormat::csv_lines, names, files);
+        case Mode::import:
+            if (files != 1) return usage_error("--import reads one file (- for standard input)", nullptr);
+            return rovat::cli::import_reports(names[0], arguments.force);
         case Mode::open: break;
     }
     if (files != 1)

@@ -384,6 +384,13 @@ bool save_file_atomically(const char* name, const void* data, size_t count) {
     return sync_directory_of(target);
 }
 
+NameKind kind_of_name(const char* name) {
+    struct stat st {};
+    if (::lstat(name, &st) != 0) return errno == ENOENT ? NameKind::missing : NameKind::unknown;
+    if (S_ISLNK(st.st_mode)) return NameKind::symbolic_link;
+    return S_ISREG(st.st_mode) ? NameKind::regular : NameKind::other;
+}
+
 bool create_file_whole(const char* name, const void* data, size_t count) {
     const mode_t mask = ::umask(0);
     ::umask(mask);

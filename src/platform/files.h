@@ -67,6 +67,11 @@ bool save_file_atomically(const char* name, const void* data, size_t count);
 // taken is stored in used; false when none could be written.
 bool save_new_file(const char* base, int last, const void* data, size_t count, char* used, size_t used_size);
 
+// What a name of the current directory stands for, a symbolic link not
+// followed; unknown when that cannot be found out (errno says why).
+enum class NameKind : uint8_t { missing, regular, symbolic_link, other, unknown };
+NameKind kind_of_name(const char* name);
+
 // Creates name holding data through a temporary file, so that it appears
 // whole or not at all; false, and nothing created, when the name exists.
 bool create_file_whole(const char* name, const void* data, size_t count);

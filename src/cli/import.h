@@ -1,0 +1,15 @@
+// Reports back from the JSON that --export=json writes: one report file per
+// object, in the working directory, named by its file member.
+#pragma once
+
+namespace rovat::cli {
+
+// source is a file name, or "-" for standard input. A report whose values
+// the field editor would not have stored, or whose name is not one open-Old
+// lists in this directory, is refused with one line naming it, the member
+// and the reason; an existing file is left alone unless it holds the same
+// bytes, or replace is set (then it is saved over as Save does). Returns
+// the exit status: 1 when anything was refused or left alone, else 0.
+int import_reports(const char* source, bool replace);
+
+}  // namespace rovat::cli
