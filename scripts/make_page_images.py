@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Turns the three page images (UTF-8 text, 23 lines of 80 characters each,
 in scripts/page_images.txt, pages separated by a line '---') into code page
-437 bytes: src/forms/page_images.inc and the golden files tests/data/pageN.cp437."""
+437 bytes: src/forms/page_images.inc. The tests hold their own pictures of
+the pages (tests/support/form_pictures.cpp), so a fault here fails them."""
 import pathlib
 root = pathlib.Path(__file__).resolve().parent.parent
 text = (root / "scripts/page_images.txt").read_text(encoding="utf-8")
@@ -13,7 +14,6 @@ for n, lines in enumerate(pages, 1):
     for line in lines:
         assert len(line) == 80, (n, line, len(line))
         data += line.encode("cp437")
-    (root / f"tests/data/page{n}.cp437").write_bytes(data)
     out.append(f"constexpr uint8_t page{n}_image[{len(data)}] = {{\n")
     for i in range(0, len(data), 20):
         out.append("    " + ", ".join(f"0x{b:02X}" for b in data[i:i + 20]) + ",\n")

@@ -18,6 +18,7 @@
 #include "menus/file_commands.h"
 #include "report/totals.h"
 #include "support/file_names.h"
+#include "support/form_pictures.h"
 #include "support/headless_program.h"
 #include "support/key_trace.h"
 #include "support/sample_report.h"
@@ -100,7 +101,7 @@ TEST(ReportList, ShowsOnlyReportFilesSortedByName) {
     ASSERT_TRUE(trace.has(after));
     EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
     EXPECT_EQ(file_name_field(h), padded("keep", 25));
-    const std::string page1 = test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437");
+    const std::string page1 = test::page_image_bytes(1);
     EXPECT_EQ(trace.text(after, 7, 0, 80), page1.substr(5 * 80, 80));
     EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));  // the menu again, on its Files title
 }
@@ -141,8 +142,7 @@ TEST(ReportList, NoReportFiles) {
     EXPECT_EQ(trace.text(message, 10, 23, 34), "No ROVAT files found - press ENTER");
     EXPECT_EQ(trace.bells(message), 1);
     EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, 0x70));
-    EXPECT_EQ(trace.text(after, 10, 23, 34),
-              test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437").substr(8 * 80 + 23, 34));
+    EXPECT_EQ(trace.text(after, 10, 23, 34), test::page_image_bytes(1).substr(8 * 80 + 23, 34));
     EXPECT_EQ(record_of(h), std::string(report_record_size, '\0'));
 }
 
@@ -395,8 +395,7 @@ TEST(Save, TypedNameBecomesTheDefaultAndSavesAgain) {
     EXPECT_TRUE(trace.attributes_are(first_box, 10, 25, 31, 0x70));
     EXPECT_TRUE(trace.attributes_are(first_box, 14, 25, 31, 0x70));
     EXPECT_TRUE(trace.attributes_are(after_save, 5, 16, 11, 0x70));  // Save highlighted
-    EXPECT_EQ(trace.text(after_save, 11, 27, 5),
-              test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437").substr(9 * 80 + 27, 5));  // box gone
+    EXPECT_EQ(trace.text(after_save, 11, 27, 5), test::page_image_bytes(1).substr(9 * 80 + 27, 5));  // box gone
     EXPECT_EQ(trace.text(second_box, 13, 27, 25), padded("NEW1", 25));
     EXPECT_TRUE(trace.attributes_are(after_second, 5, 16, 11, 0x70));
     EXPECT_EQ(test::read_file(h.dir.file("NEW1")), sample_report('N'));

@@ -7,6 +7,7 @@
 
 #include "forms/help.h"
 #include "forms/pages.h"
+#include "support/form_pictures.h"
 #include "support/form_screen.h"
 
 namespace rovat {
@@ -91,6 +92,19 @@ TEST_F(ShownPage, FilledReportInEachWindow) {
     draw_page_frame(program.screen, Page::three);
     show(3, 'm');
     test::expect_golden(program.screen.video(), "page3_filled.txt");
+}
+
+// Each page's image under the menu bar, row for row as the form draws it.
+TEST(PageFrame, EachPageShowsItsImage) {
+    HeadlessPlatform platform;
+    Program program{platform, platform};
+    for (const Page page : {Page::one, Page::two, Page::three}) {
+        draw_page_frame(program.screen, page);
+        const std::string image = test::page_image_bytes(static_cast<int>(page));
+        for (int r = 2; r <= 24; ++r)
+            EXPECT_EQ(test::cells_text(program.screen.video(), r, 0, screen_columns), image.substr((r - 2) * 80, 80))
+                << "page " << static_cast<int>(page) << " row " << r;
+    }
 }
 
 TEST_F(ShownPage, UnknownWindowShowsAsLeft) {
@@ -591,8 +605,7 @@ TEST_P(Paging, LandsOnThePageWithItsWindow) {
     EXPECT_EQ(run.h.program.state.current_page, static_cast<Page>(c.page));
     EXPECT_EQ(run.last().cursor_row, c.row);
     EXPECT_EQ(run.last().cursor_col, c.column);
-    const std::string page =
-        test::read_file(std::string(ROVAT_TEST_DATA) + "/page" + std::to_string(c.page) + ".cp437");
+    const std::string page = test::page_image_bytes(c.page);
     EXPECT_EQ(run.field_text(2, 0, 80), page.substr(0, 80));
     if (!c.day_cell.empty()) {
         EXPECT_EQ(run.field_text(c.page == 1 ? 6 : 3, 16, 3), c.day_cell);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menus/print_commands.h"
+#include "support/form_pictures.h"
 #include "support/form_screen.h"
 #include "support/print_fixture.h"
 
@@ -21,7 +22,7 @@ using test::write_file;
 
 std::string as_string(const uint8_t* bytes, size_t n) { return std::string(reinterpret_cast<const char*>(bytes), n); }
 
-std::string golden_template() { return read_file(std::string(ROVAT_TEST_DATA) + "/print_template.cp437"); }
+std::string golden_template() { return test::print_template_bytes(); }
 std::string golden_row(int row) { return golden_template().substr(row * 132, 132); }
 
 std::string stream_of(const Program& program) {

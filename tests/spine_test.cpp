@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "support/form_pictures.h"
 #include "support/headless_program.h"
 
 namespace rovat {
@@ -25,7 +26,7 @@ TEST(StartUp, ShowsTheMenuOverAnEmptyPageOne) {
     EXPECT_EQ(h.run(), HeadlessPlatform::script_end_status);
     EXPECT_EQ(h.row(0), std::string(80, '\0'));
     EXPECT_EQ(h.row(1), menu_row());
-    const std::string page1 = test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437");
+    const std::string page1 = test::page_image_bytes(1);
     ASSERT_EQ(page1.size(), 1840u);
     for (int r = 2; r <= 24; ++r) EXPECT_EQ(h.row(r), page1.substr((r - 2) * 80, 80)) << "row " << r;
     for (int r = 0; r < 25; ++r)
@@ -54,7 +55,7 @@ TEST(StartUp, EscapeRedrawsThePageAndReopensTheMenu) {
     EXPECT_EQ(h.row(1), menu_row());
     EXPECT_TRUE(h.attributes_are(1, 15, 5, 0x70));
     EXPECT_TRUE(h.attributes_are(1, 22, 7, 0x07));
-    const std::string page1 = test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437");
+    const std::string page1 = test::page_image_bytes(1);
     EXPECT_EQ(h.row(3), page1.substr(80, 80));  // the pull-down is gone
 }
 
@@ -114,7 +115,7 @@ TEST_P(MenuKeys, HighlightLandsWhereExpected) {
     } else {
         // A bar state: no pull-down, only the title highlighted.
         EXPECT_EQ(h.attribute(c.row, c.column), 0x70);
-        EXPECT_EQ(h.row(3), test::read_file(std::string(ROVAT_TEST_DATA) + "/page1.cp437").substr(80, 80));
+        EXPECT_EQ(h.row(3), test::page_image_bytes(1).substr(80, 80));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/printer_port.h"
 #include "report/record.h"
 #include "report/totals.h"
+#include "support/form_pictures.h"
 #include "support/form_screen.h"
 #include "support/headless_program.h"
 #include "support/pty_session.h"
@@ -229,7 +230,7 @@ TEST_P(PrintedPage, PngShowsTheRuledFrameWhereThePrinterPutsIt) {
     ASSERT_EQ(image.width, 1275);
     ASSERT_EQ(image.height, 1650);
 
-    const std::string template_image = test::read_file(std::string(ROVAT_TEST_DATA) + "/print_template.cp437");
+    const std::string template_image = test::print_template_bytes();
     // Corners, tees and crossings: the strokes leaving each cell (up, down,
     // left, right: none, single, double) and whether its centre is inked
     // (where double lines meet, the centre stays open).
