@@ -73,7 +73,7 @@ TEST(Package, BuildsCleanAndRunsFromAnUnpackedRoot) {
 
     // The libraries the programs link, as dpkg-shlibdeps found them.
     const std::string depends = run_program({"dpkg-deb", "-f", deb, "Depends"}).output;
-    for (const char* library : {"libc6", "libncursesw6", "libcairo2", "libfontconfig1"})
+    for (const char* library : {"libc6", "libtinfo6", "libcairo2", "libfontconfig1"})
         EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from " << depends;
 
     // The programs and the manual pages work from the unpacked root.

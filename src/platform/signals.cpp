@@ -15,9 +15,15 @@ namespace {
 int pipe_ends[2] = {-1, -1};
 volatile sig_atomic_t ending_signal = 0;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t stop_asked = 0;
+volatile sig_atomic_t continued = 0;
 constexpr int abandoned_slots = 16;
 std::atomic<pid_t> abandoned[abandoned_slots];
 static_assert(std::atomic<pid_t>::is_always_lock_free);
+// The signals whose default ends the process without a crash, besides the
+// real-time ones; SIGPIPE and SIGXFSZ are ignored instead.
+constexpr int ending_signals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+                                  SIGPWR,  SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGXCPU};
 // Whether SIGCHLD is handled yet: it is set up once for the process.
 bool reaping_installed = false;
 
@@ -34,6 +40,10 @@ void note(int signal_number) {
         resized = 1;
     } else if (signal_number == SIGCHLD) {
         reap_abandoned();
+    } else if (signal_number == SIGTSTP) {
+        stop_asked = 1;
+    } else if (signal_number == SIGCONT) {
+        continued = 1;
     } else if (ending_signal == 0) {
         ending_signal = signal_number;
     }
@@ -66,9 +76,17 @@ bool install() {
         pipe_ends[0] = pipe_ends[1] = -1;
         return false;
     }
-    // No SA_RESTART: an ending signal also cuts short a blocking write.
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) handle(s, 0);
+    // No SA_RESTART: an ending signal also cuts short a blocking call.
+    for (int s : ending_signals) handle(s, 0);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle(s, 0);
+    handle(SIGTSTP, 0);
+    handle(SIGCONT, SA_RESTART);
     handle(SIGWINCH, SA_RESTART);
+    struct sigaction ignore {};
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
     reap_when_abandoned_end();
     return true;
 }
@@ -87,6 +105,30 @@ bool take_resize() {
     if (resized == 0) return false;
     resized = 0;
     return true;
+}
+
+bool stop_pending() { return stop_asked != 0; }
+
+bool take_stop() {
+    if (stop_asked == 0) return false;
+    stop_asked = 0;
+    return true;
+}
+
+bool take_continued() {
+    if (continued == 0) return false;
+    continued = 0;
+    return true;
+}
+
+void stop_now() {
+    struct sigaction stop {};
+    sigemptyset(&stop.sa_mask);
+    stop.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &stop, nullptr);
+    raise(SIGTSTP);
+    // Continued: SIGCONT's handler has noted it.
+    handle(SIGTSTP, 0);
 }
 
 bool abandon(pid_t child) {

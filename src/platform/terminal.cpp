@@ -19,8 +19,8 @@
 #include "core/cp437.h"
 #include "platform/printer_port.h"
 #include "platform/signals.h"
-#include "platform/terminal_attributes.h"
 #include "platform/terminal_mouse.h"
+#include "platform/terminal_setup.h"
 
 namespace rovat {
 namespace {
@@ -30,6 +30,8 @@ constexpr int default_escape_delay_ms = 50;
 constexpr int dropped_bell_interval_ms = 1000;
 constexpr int needed_columns = 80;
 constexpr int needed_lines = 24;
+// How long the last bytes may wait for a terminal that does not read.
+constexpr int last_bytes_limit_ms = 200;
 // xterm's Alt keys as ESC and the key, whatever its eightBitInput setting
 // (other terminals ignore the mode).
 constexpr char alt_sends_escape[] = "\033[?1036h";
@@ -38,13 +40,14 @@ constexpr char alt_sends_escape_off[] = "\033[?1036l";
 // Signal handlers can reach only process-wide state.
 termios saved_modes;
 bool modes_saved = false;
-char reset_string[128];
+char reset_string[160];
 size_t reset_length = 0;
+int crash_fd = STDOUT_FILENO;  // the terminal, non-blocking when it can be
 
-// After a crash nothing of curses can be trusted: put the terminal back with
-// what was prepared at start-up and let the signal take its course.
+// After a crash nothing can be trusted: put the terminal back with what
+// was prepared at start-up and let the signal take its course.
 void crash(int signal_number) {
-    if (reset_length > 0) (void)!write(STDOUT_FILENO, reset_string, reset_length);
+    if (reset_length > 0) (void)!write(crash_fd, reset_string, reset_length);
     if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     raise(signal_number);
 }
@@ -52,38 +55,17 @@ void crash(int signal_number) {
 void install_crash_handlers() {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    // Beyond a file size limit a write then fails with EFBIG and Save says
-    // so, instead of the signal ending the program with the terminal raw.
-    action.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &action, nullptr);
     action.sa_handler = crash;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) sigaction(s, &action, nullptr);
+    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigaction(s, &action, nullptr);
 }
 
-// Appends a terminfo string without its padding ($<...>), which only a
-// real-time tputs could honour.
-bool capability_present(const char* text) { return text != nullptr && text != reinterpret_cast<const char*>(-1); }
-
-void append_reset_bytes(const char* bytes) {
-    for (const char* p = bytes; *p != '\0'; ++p)
-        if (reset_length + 1 < sizeof reset_string) reset_string[reset_length++] = *p;
+void append_reset(const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (reset_length + 1 < sizeof reset_string) reset_string[reset_length++] = bytes[i];
 }
 
-void append_reset(const char* capability) {
-    const char* text = tigetstr(capability);
-    if (!capability_present(text)) return;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* close = std::strchr(p, '>');
-            if (close != nullptr) {
-                p = close;
-                continue;
-            }
-        }
-        if (reset_length + 1 < sizeof reset_string) reset_string[reset_length++] = *p;
-    }
-}
+void append_reset(const term::Capability& capability) { append_reset(capability.text, capability.length); }
 
 int64_t now_ms() {
     timespec t{};
@@ -91,47 +73,29 @@ int64_t now_ms() {
     return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// Output written after endwin goes straight to the terminal in one write.
-struct OutputBuffer {
-    char bytes[16384];
-    size_t length = 0;
-    void add(const char* text, size_t count) {
-        if (length + count > sizeof bytes) count = sizeof bytes - length;
-        std::memcpy(bytes + length, text, count);
-        length += count;
-    }
-    void add(const char* text) {
-        if (text != nullptr && text != reinterpret_cast<const char*>(-1)) add(text, std::strlen(text));
-    }
-    void add_utf8(char32_t c) {
-        char out[3];
-        add(out, static_cast<size_t>(encode_utf8(c, out)));
-    }
-    void flush() {
-        size_t done = 0;
-        while (done < length) {
-            ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        length = 0;
-    }
-};
-
-// A line-drawing letter as plain ASCII, for text written outside curses.
-char ascii_line(char letter) {
-    switch (letter) {
-        case 'q': return '-';
-        case 'x': return '|';
-        case 'a':
-        case '0': return '#';
-        default: return '+';
-    }
+// The program's own modes: raw (Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\ arrive as
+// characters), no echo (the program echoes what it wants itself), and
+// Enter as CR.
+termios program_modes_of(const termios& shell) {
+    termios modes = shell;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
-// Row 0 is never written by the program, so a 24-line terminal shows rows 1 to 24.
-int first_shown_row() { return LINES >= screen_rows ? 0 : 1; }
+int escape_delay() {
+    const char* setting = std::getenv("ESCDELAY");
+    if (setting == nullptr || *setting == '\0') return default_escape_delay_ms;
+    char* end = nullptr;
+    const long value = std::strtol(setting, &end, 10);
+    if (*end != '\0' || value < 0 || value > 60000) return default_escape_delay_ms;
+    return static_cast<int>(value);
+}
+
+// The modes switched on with the first screen and again after a stop.
+term::Capability enter_screen, keypad_on, bell_string;
 
 }  // namespace
 
@@ -140,65 +104,41 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(bool mouse) {
         std::fputs("rovat: standard input and output must be a terminal\n", stderr);
         return nullptr;
     }
-    std::setlocale(LC_ALL, "");
+    // The character set is all the program takes from the locale.
+    std::setlocale(LC_CTYPE, "");
     const char* type = std::getenv("TERM");
     if (type == nullptr) type = "";
-    // The shell's modes, which a crash puts back, taken before curses changes them.
+    // The shell's modes, which every end puts back, taken before they change.
     modes_saved = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
-    // Ours before newterm, so that curses leaves resizes and signals to them.
     if (!os::signals::install()) {
         std::fputs("rovat: cannot set up the terminal\n", stderr);
         return nullptr;
     }
-    // newterm, unlike initscr, returns to us on an unknown type instead of exiting.
-    SCREEN* terminal = type[0] == '\0' ? nullptr : newterm(type, stdout, stdin);
-    if (terminal == nullptr) {
+    if (type[0] == '\0' || !term::set_up_terminal(type, STDOUT_FILENO)) {
         std::fprintf(stderr, "rovat: unknown terminal type '%s'; try TERM=xterm-256color\n", type);
         return nullptr;
     }
-    // Without cursor addressing the form would be one run-on line. Nothing
-    // has been written yet; only the modes newterm set are to be put back.
-    if (!capability_present(tigetstr("cup"))) {
-        delscreen(terminal);
-        if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+    // Without cursor addressing the form would be one run-on line.
+    term::Capability cup;
+    term::load_capability(cup, "cup");
+    if (!cup.present()) {
+        term::release_terminal();
         std::fprintf(stderr, "rovat: terminal type '%s' cannot move the cursor; try TERM=xterm-256color\n", type);
         return nullptr;
     }
-    raw();  // Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-\ arrive as characters
-    noecho();  // the program echoes what it wants itself
-    nonl();  // Enter arrives as CR, and CR is not sent as CR LF
-    // Keys are read and decoded here, not by curses: meta mode stays off,
-    // so xterm's Alt keys arrive as ESC and the key.
-    // curses' own look at the keys waiting would flush and poll many times
-    // per refresh; the deferred present already leaves out screens that
-    // keys typed ahead replace.
-    typeahead(-1);
-    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(default_escape_delay_ms);
-    int colours = 0;
-    if (has_colors() && start_color() == OK) {
-        colours = COLORS;
-        // Pair 0 starts as light grey on black; present() moves it to the
-        // screen's most common colours (see rebase_pair_zero).
-        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    }
-    reset_length = 0;
-    append_reset("rmcup");
-    append_reset("sgr0");
-    append_reset("cnorm");
-    append_reset("rmkx");
-    append_reset_bytes(alt_sends_escape_off);
-    if (mouse) append_reset_bytes(term::mouse_off);
-    install_crash_handlers();
+    term::Capability setaf, setab;
+    term::load_capability(setaf, "setaf");
+    term::load_capability(setab, "setab");
+    const int colours = setaf.present() && setab.present() && tigetnum("colors") > 0 ? tigetnum("colors") : 0;
+    term::load_capability(enter_screen, "smcup");
+    term::load_capability(keypad_on, "smkx");
+    term::load_capability(bell_string, "bel");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(terminal, colours, utf8, get_escdelay(), mouse));
+    return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(colours, utf8, escape_delay(), mouse));
 }
 
-TerminalPlatform::TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay, bool mouse)
-    : terminal_(terminal),
-      colours_(colours),
-      utf8_(utf8),
-      mouse_(mouse),
-      decoder_(escape_delay, utf8 ? nullptr : byte_characters_) {
+TerminalPlatform::TerminalPlatform(int colours, bool utf8, int escape_delay, bool mouse)
+    : colours_(colours), utf8_(utf8), mouse_(mouse), decoder_(escape_delay, utf8 ? nullptr : byte_characters_) {
     // In a single-byte locale every byte is a whole character; one the
     // locale cannot name is a character of no use.
     for (int b = 0; b < 256; ++b) {
@@ -206,58 +146,74 @@ TerminalPlatform::TerminalPlatform(struct screen* terminal, int colours, bool ut
         byte_characters_[b] = wide == WEOF ? U'\uFFFD' : static_cast<char32_t>(wide);
     }
     term::add_terminal_sequences(decoder_);
+    writer_.set_up(colours, utf8);
+    out_.open(STDOUT_FILENO);
+    crash_fd = out_.fd();
+    program_modes_ = program_modes_of(saved_modes);
+    // What every end sends: the normal attribute and character set, the
+    // cursor shown, the modes of the first screen off, the normal screen.
+    reset_length = 0;
+    term::Capability normal_cursor, keypad_off, leave_screen, sgr0, rmacs;
+    term::load_capability(rmacs, "rmacs");
+    term::load_capability(sgr0, "sgr0");
+    term::load_capability(normal_cursor, "cnorm");
+    term::load_capability(keypad_off, "rmkx");
+    term::load_capability(leave_screen, "rmcup");
+    if (!utf8) append_reset(rmacs);
+    append_reset(sgr0);
+    append_reset(normal_cursor);
+    append_reset(keypad_off);
+    append_reset(alt_sends_escape_off, sizeof alt_sends_escape_off - 1);
+    if (mouse) append_reset(term::mouse_off, sizeof term::mouse_off - 1);
+    append_reset(leave_screen);
+    take_terminal();
+    install_crash_handlers();
+    read_size();
     last_input_ms_ = now_ms();
 }
 
 TerminalPlatform::~TerminalPlatform() {
     restore();
-    delscreen(terminal_);
+    out_.close();
+    term::release_terminal();
 }
 
-// A terminal that has gone away fails the writes at once: nothing waits.
+void TerminalPlatform::take_terminal() {
+    if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &program_modes_);
+    modes_sent_ = false;  // sent with the next screen, in the same write
+    writer_.invalidate();
+}
+
+// Bounded: a terminal that has stopped reading loses what it has not read.
+void TerminalPlatform::give_back_terminal() {
+    if (modes_sent_) out_.send_last(reset_string, reset_length, last_bytes_limit_ms);
+    modes_sent_ = false;
+    if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+}
+
 void TerminalPlatform::restore() {
     if (restored_) return;
     restored_ = true;
-    endwin();
-    (void)!write(STDOUT_FILENO, alt_sends_escape_off, sizeof alt_sends_escape_off - 1);
-    if (mouse_) (void)!write(STDOUT_FILENO, term::mouse_off, sizeof term::mouse_off - 1);
+    give_back_terminal();
 }
 
-bool TerminalPlatform::too_small() const { return COLS < needed_columns || LINES < needed_lines; }
-
-short TerminalPlatform::colour_pair(int foreground, int background) {
-    if (foreground == base_foreground_ && background == base_background_) return 0;
-    short& pair = pairs_[foreground][background];
-    if (pair != 0) return pair;
-    if (next_pair_ < COLOR_PAIRS &&
-        init_pair(next_pair_, static_cast<short>(foreground), static_cast<short>(background)) == OK) {
-        pair = next_pair_++;
-        return pair;
+void TerminalPlatform::read_size() {
+    winsize size{};
+    int lines = 0, columns = 0;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        lines = size.ws_row;
+        columns = size.ws_col;
+    } else {
+        lines = tigetnum("lines") > 0 ? tigetnum("lines") : needed_lines;
+        columns = tigetnum("cols") > 0 ? tigetnum("cols") : needed_columns;
     }
-    // Out of pairs: the same colours without the bright foreground, if any.
-    return pairs_[foreground & 7][background];
+    if (lines != place_.lines || columns != place_.columns) writer_.invalidate();
+    place_ = term::place_screen(lines, columns);
+    place_.lines = lines;
+    place_.columns = columns;
 }
 
-// curses puts the terminal back to pair 0 after every update, so a cell in
-// pair 0's colours costs no colour change before it and no reset after it.
-// Pair 0 follows the colours most cells have: the form's background, which
-// is also what the field editor writes typed characters in, in whichever
-// colour scheme is configured. It moves only when another attribute
-// overtakes it (a scheme change), which repaints those cells once.
-void TerminalPlatform::rebase_pair_zero() {
-    if (colours_ < 8) return;
-    int counts[256] = {};
-    for (int i = first_shown_row() * screen_columns; i < screen_cells; ++i) ++counts[shown_.cells[i].attribute];
-    int most = 0;
-    for (int a = 1; a < 256; ++a)
-        if (counts[a] > counts[most]) most = a;
-    const term::CellStyle style = term::map_attribute(static_cast<uint8_t>(most), colours_);
-    if (style.foreground == base_foreground_ && style.background == base_background_) return;
-    if (assume_default_colors(style.foreground, style.background) != OK) return;
-    base_foreground_ = style.foreground;
-    base_background_ = style.background;
-    for (Look& l : looks_) l.ready = false;
-}
+bool TerminalPlatform::too_small() const { return place_.columns < needed_columns || place_.lines < needed_lines; }
 
 bool TerminalPlatform::input_waiting() const {
     if (input_next_ < input_end_) return true;
@@ -265,98 +221,72 @@ bool TerminalPlatform::input_waiting() const {
     return poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
 }
 
-// Draws and sends the screen last presented, and the bell that goes with it.
+void TerminalPlatform::send() {
+    if (out_.flush() == term::Output::Sent::cut) {
+        // The terminal shows part of a screen at most.
+        writer_.invalidate();
+        check_signals();
+    }
+}
+
+// Draws and sends the screen last presented, and the bell that goes with
+// it, in one write.
 void TerminalPlatform::show() {
     deferred_ = false;
-    // With the first screen, in the same burst: the keypad mode, which makes
-    // the terminal send the key strings its description names, and xterm's
-    // Alt keys as ESC and the key; and mouse reports (decoded with the keys)
-    // in the SGR format, whatever the terminal description says.
-    if (!keys_set_up_) {
-        keypad(stdscr, TRUE);
-        (void)!write(STDOUT_FILENO, alt_sends_escape, sizeof alt_sends_escape - 1);
-        if (mouse_) (void)!write(STDOUT_FILENO, term::mouse_on, sizeof term::mouse_on - 1);
-        keys_set_up_ = true;
+    // With the first screen, in the same burst: the alternate screen, the
+    // keypad mode, which makes the terminal send the key strings its
+    // description names, and xterm's Alt keys as ESC and the key; and mouse
+    // reports (decoded with the keys) in the SGR format, whatever the
+    // terminal description says.
+    if (!modes_sent_) {
+        out_.add(enter_screen.text, enter_screen.length);
+        out_.add(keypad_on.text, keypad_on.length);
+        out_.add(alt_sends_escape, sizeof alt_sends_escape - 1);
+        if (mouse_) out_.add(term::mouse_on, sizeof term::mouse_on - 1);
+        modes_sent_ = true;
+        writer_.invalidate();
     }
     if (too_small()) {
         draw_notice();
     } else {
-        rebase_pair_zero();
-        draw_buffer();
-        // curses compares with what the terminal shows and sends only the changes.
-        wrefresh(stdscr);
+        writer_.update(shown_, cursor_row_, cursor_col_, place_, out_);
     }
     if (bell_deferred_) {
         bell_deferred_ = false;
-        beep();
-    }
-}
-
-const TerminalPlatform::Look& TerminalPlatform::look(uint8_t attribute) {
-    Look& l = looks_[attribute];
-    if (l.ready) return l;
-    const term::CellStyle style = term::map_attribute(attribute, colours_);
-    attr_t bits = A_NORMAL;
-    if (style.bold) bits |= A_BOLD;
-    if (style.underline) bits |= A_UNDERLINE;
-    if (style.reverse) bits |= A_REVERSE;
-    l.pair = style.foreground < 0 ? short{0} : colour_pair(style.foreground, style.background);
-    l.attributes = static_cast<unsigned>(bits);
-    l.blank = style.blank;
-    l.ready = true;
-    return l;
-}
-
-void TerminalPlatform::draw_buffer() {
-    const int first = first_shown_row();
-    cchar_t line[screen_columns];
-    for (int row = first; row < screen_rows; ++row) {
-        for (int col = 0; col < screen_columns; ++col) {
-            const Cell& cell = shown_.cells[row * screen_columns + col];
-            const Look& l = look(cell.attribute);
-            const Glyph& glyph = cp437_glyph(cell.character);
-            wchar_t text[2] = {L' ', L'\0'};
-            attr_t bits = l.attributes;
-            if (l.blank) {
-            } else if (utf8_) {
-                // Unicode glyphs even for the box characters: the alternate
-                // character set would cost a charset switch per run.
-                text[0] = static_cast<wchar_t>(glyph.unicode);
-            } else if (glyph.line_drawing) {
-                const chtype acs = NCURSES_ACS(glyph.fallback);
-                text[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
-                bits |= acs & A_ALTCHARSET;
-            } else {
-                text[0] = static_cast<wchar_t>(glyph.fallback);
-            }
-            setcchar(&line[col], text, bits, l.pair, nullptr);
+        if (bell_string.present()) {
+            out_.add(bell_string.text, bell_string.length);
+        } else {
+            out_.add('\a');
         }
-        // A row at a time, which neither wraps nor scrolls at the bottom-right cell.
-        mvwadd_wchnstr(stdscr, row - first, 0, line, screen_columns);
     }
-    wmove(stdscr, cursor_row_ - first < 0 ? 0 : cursor_row_ - first, cursor_col_);
+    send();
 }
 
 void TerminalPlatform::draw_notice() {
     char needed[64];
     char actual[64];
     std::snprintf(needed, sizeof needed, "rovat needs a terminal of %d x %d or more;", needed_columns, needed_lines);
-    std::snprintf(actual, sizeof actual, "this one is %d x %d", COLS, LINES);
-    werase(stdscr);
-    const int length = static_cast<int>(std::strlen(needed) + 1 + std::strlen(actual));
-    if (length <= COLS) {
-        mvwprintw(stdscr, 0, 0, "%s %s", needed, actual);
-    } else {
-        // A terminal too narrow for one line would cut off its own size.
-        mvwaddnstr(stdscr, 0, 0, needed, COLS);
-        if (LINES > 1) mvwaddnstr(stdscr, 1, 0, actual, COLS);
+    std::snprintf(actual, sizeof actual, "this one is %d x %d", place_.columns, place_.lines);
+    term::Capability clear;
+    term::load_capability(clear, "clear");
+    writer_.normal(out_);
+    out_.add(clear.text, clear.length);
+    writer_.invalidate();  // the screen is drawn afresh once the terminal is large enough
+    const size_t width = static_cast<size_t>(place_.columns);
+    const size_t length = std::strlen(needed) + 1 + std::strlen(actual);
+    if (length <= width) {
+        out_.add(needed);
+        out_.add(' ');
+        out_.add(actual);
+        return;
     }
-    wrefresh(stdscr);
-}
-
-void TerminalPlatform::redraw() {
-    if (!too_small()) wclear(stdscr);  // the next refresh repaints every cell
-    show();
+    // A terminal too narrow for one line would cut off its own size.
+    out_.add(needed, std::strlen(needed) < width ? std::strlen(needed) : width);
+    if (place_.lines < 2) return;
+    term::Capability cup;
+    term::load_capability(cup, "cup");
+    out_.add(tiparm(cup.text, 1, 0));
+    out_.add(actual, std::strlen(actual) < width ? std::strlen(actual) : width);
 }
 
 void TerminalPlatform::present(const VideoBuffer& video, int cursor_row, int cursor_col) {
@@ -381,7 +311,10 @@ Input TerminalPlatform::read_input() {
             if (too_small()) continue;
             if (!decoded.is_mouse) return decoded.key;
             MouseEvent event{};
-            if (mouse_ && term::to_mouse_event(decoded.mouse, first_shown_row(), now_ms(), event)) return event;
+            term::MouseReport report = decoded.mouse;
+            report.line -= place_.top;
+            report.column -= place_.left;
+            if (mouse_ && term::to_mouse_event(report, place_.first_row, now_ms(), event)) return event;
         }
         check_signals();
         if (input_next_ < input_end_) {
@@ -393,23 +326,43 @@ Input TerminalPlatform::read_input() {
     }
 }
 
+// Stopped from outside: the terminal goes back to the shell as at the end,
+// and is taken again once the program is continued.
+void TerminalPlatform::suspend() {
+    give_back_terminal();
+    os::signals::stop_now();
+    os::signals::take_continued();
+    resume();
+}
+
+// Continued, after a stop of its own or a SIGSTOP it could not see: the
+// shell may have changed the modes and drawn on the terminal.
+void TerminalPlatform::resume() {
+    take_terminal();
+    read_size();
+    show();
+}
+
 void TerminalPlatform::check_signals() {
     const int ending = os::signals::ending();
     if (ending != 0) {
-        EndCause cause = EndCause::interrupt;
+        // Interrupt and quit are asked for at the keyboard; whatever else
+        // ends the program would lose what was typed.
+        EndCause cause = EndCause::terminate;
+        if (ending == SIGINT || ending == SIGQUIT) cause = EndCause::interrupt;
         if (ending == SIGHUP) cause = EndCause::hangup;
-        if (ending == SIGTERM) cause = EndCause::terminate;
         end_program(128 + ending, cause);
     }
+    if (os::signals::take_stop()) suspend();
+    if (os::signals::take_continued()) resume();
     check_resize();
 }
 
 void TerminalPlatform::check_resize() {
     if (os::signals::take_resize()) {
-        winsize size{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-            resizeterm(size.ws_row, size.ws_col);
-        redraw();
+        read_size();
+        writer_.invalidate();
+        show();
     }
 }
 
@@ -466,13 +419,11 @@ void TerminalPlatform::end_program(int status, EndCause cause) {
 }
 
 void TerminalPlatform::bell() {
-    // While keys wait, one bell goes with the screen they lead to.
-    if (input_waiting()) {
-        bell_deferred_ = true;
-        return;
-    }
-    if (deferred_) show();  // the bell goes with the screen it is about
-    beep();
+    // While keys wait, one bell goes with the screen they lead to; otherwise
+    // with the screen it is about, if that is still to be sent.
+    bell_deferred_ = true;
+    if (input_waiting()) return;
+    show();
 }
 
 PrintOutcome TerminalPlatform::print(PrintSource& stream, const char* job_title) {
@@ -486,31 +437,33 @@ PrintOutcome TerminalPlatform::print(PrintSource& stream, const char* job_title)
 
 void TerminalPlatform::finish(const VideoBuffer& video, int cursor_row, int cursor_col) {
     restore();
-    // Written after endwin, on the normal screen, so it stays when the shell
-    // prompt continues at the cursor.
-    OutputBuffer out;
-    out.add(tigetstr("clear"));
-    const int first = first_shown_row();
+    // Written after the end, on the normal screen, so it stays when the
+    // shell prompt continues at the cursor.
+    term::Capability clear, cup;
+    term::load_capability(clear, "clear");
+    term::load_capability(cup, "cup");
+    out_.add(clear.text, clear.length);
+    const int first = place_.first_row;
     for (int row = first; row < screen_rows; ++row) {
         const Cell* cells = &video.cells[row * screen_columns];
         int begin = 0, end = screen_columns;
         while (begin < end && cp437_glyph(cells[begin].character).unicode == U' ') ++begin;
         while (end > begin && cp437_glyph(cells[end - 1].character).unicode == U' ') --end;
         if (begin == end) continue;
-        out.add(tiparm(tigetstr("cup"), row - first, begin));
+        out_.add(tiparm(cup.text, row - first, begin));
         for (int col = begin; col < end; ++col) {
             const Glyph& glyph = cp437_glyph(cells[col].character);
             if (utf8_) {
-                out.add_utf8(glyph.unicode);
+                char bytes[3];
+                out_.add(bytes, static_cast<size_t>(encode_utf8(glyph.unicode, bytes)));
             } else {
-                const char plain = glyph.line_drawing ? ascii_line(glyph.fallback) : glyph.fallback;
-                out.add(&plain, 1);
+                out_.add(glyph.line_drawing ? term::ascii_line(glyph.fallback) : glyph.fallback);
             }
         }
     }
     const int line = cursor_row - first < 0 ? 0 : cursor_row - first;
-    out.add(tiparm(tigetstr("cup"), line, cursor_col));
-    out.flush();
+    out_.add(tiparm(cup.text, line, cursor_col));
+    out_.flush();
 }
 
 }  // namespace rovat

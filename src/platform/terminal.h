@@ -1,7 +1,10 @@
-// The terminal platform: ncursesw on standard input and output, the
-// VideoBuffer drawn at the top left, keys read as the PC BIOS gives them.
-// One per process (curses and the signal handlers are process-wide).
+// The terminal platform: standard input and output on a terminal whose
+// description terminfo gives, the VideoBuffer drawn in the middle of it,
+// keys read as the PC BIOS gives them. One per process (the terminal's modes
+// and the signal handlers are process-wide).
 #pragma once
+#include <termios.h>
+
 #include <cstdint>
 #include <memory>
 
@@ -9,8 +12,8 @@
 #include "platform/platform.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_keys.h"
-
-struct screen;  // curses' SCREEN
+#include "platform/terminal_output.h"
+#include "platform/terminal_screen.h"
 
 namespace rovat {
 
@@ -36,35 +39,32 @@ public:
     void finish(const VideoBuffer& video, int cursor_row, int cursor_col) override;
 
 private:
-    struct Look {
-        bool ready;
-        bool blank;
-        short pair;
-        unsigned attributes;  // curses attr_t bits
-    };
-
-    TerminalPlatform(struct screen* terminal, int colours, bool utf8, int escape_delay, bool mouse);
+    TerminalPlatform(int colours, bool utf8, int escape_delay, bool mouse);
     bool too_small() const;
-    void redraw();
-    void draw_buffer();
+    void read_size();
     void draw_notice();
-    const Look& look(uint8_t attribute);
-    short colour_pair(int foreground, int background);
-    void rebase_pair_zero();
     bool input_waiting() const;
     void show();
+    void send();
     void check_signals();
     void check_resize();
     [[noreturn]] void end_program(int status, EndCause cause);
     void wait_for_input();
+    void take_terminal();
+    void give_back_terminal();
+    void suspend();
+    void resume();
     void restore();
 
-    struct screen* terminal_;
     int colours_;
     bool utf8_;
     bool restored_ = false;
-    bool keys_set_up_ = false;  // keypad mode on, xterm asked for Escape-prefixed Alt keys
+    bool modes_sent_ = false;  // the alternate screen, keypad, Alt-key and mouse modes are on
     bool mouse_;
+    term::Output out_;
+    term::ScreenWriter writer_;
+    term::Placement place_{};
+    termios program_modes_{};
     char32_t byte_characters_[256] = {};  // a single-byte locale's characters
     term::KeyDecoder decoder_;
     // Bytes read from the terminal and not yet decoded.
@@ -76,11 +76,6 @@ private:
     VideoBuffer shown_{};
     int cursor_row_ = 0;
     int cursor_col_ = 0;
-    Look looks_[256] = {};
-    short pairs_[16][8] = {};
-    short next_pair_ = 1;
-    int base_foreground_ = 7;  // pair 0's colours (curses numbers)
-    int base_background_ = 0;
     bool deferred_ = false;  // shown_ holds a screen not yet drawn and sent
     bool bell_deferred_ = false;
     int64_t last_input_ms_ = 0;
