@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/report_file.h"
+#include "platform/files.h"
 #include "report/record.h"
 #include "support.h"
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rovat::fuzz::write_file("ANYLEN", data, size);
     rovat::ReportRecord direct{};
     const bool whole = size == rovat::report_record_size;
-    if (rovat::read_report_file(direct, "ANYLEN") != whole) __builtin_trap();
+    if (rovat::read_report_file(rovat::os::current_directory_handle, direct, "ANYLEN") != whole) __builtin_trap();
     const std::vector<uint8_t> zeros(rovat::report_record_size, 0);
     if (std::memcmp(direct.bytes, whole ? image.data() : zeros.data(), image.size()) != 0) __builtin_trap();
     std::remove("ANYLEN");

@@ -235,7 +235,7 @@ TEST(ReportList, SearchFindsEveryNameInOrder) {
     for (const char* name : {"e", "b", "d", "a", "c"}) test::write_file(name, std::string(3, 'x'));
     test::write_file(".hidden", "x");
     ASSERT_EQ(mkdir("sub", 0755), 0);
-    const std::vector<os::DirectoryEntry> entries = os::search_directory(nullptr);
+    const std::vector<os::DirectoryEntry> entries = os::search_directory(os::current_directory_handle, nullptr);
     std::string names;
     for (const os::DirectoryEntry& entry : entries) names += entry.name;
     EXPECT_EQ(names, "abcde");

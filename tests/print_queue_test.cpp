@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/printer_port.h"
 #include "support/form_screen.h"
 #include "support/print_server.h"
@@ -121,7 +122,8 @@ TEST_F(PrintQueue, RawQueueGetsThePrinterStreamByteForByte) {
 
     // Bytes that the print system would take for text are not converted either.
     const std::string text = "Plain text, no escape sequence\r\n\f";
-    ASSERT_TRUE(os::send_to_printer_port("lp-raw:office", reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    ASSERT_TRUE(os::send_to_printer_port(os::current_directory_handle, "lp-raw:office",
+                                         reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     std::string received;
     ASSERT_TRUE(pdf_printer.wait_for_job(1, received)) << server.error_log();
     EXPECT_TRUE(received == text) << received.size() << " bytes received, from " << received.substr(0, 40);
@@ -182,11 +184,12 @@ TEST_F(PrintQueue, AJobGivenUpOnNeverPrintsLater) {
     const std::string given_up = "the job given up on", next = "the next job";
     const auto bytes = [](const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); };
     ASSERT_TRUE(server.stop(true));
-    const bool printed =
-        os::send_to_printer_port("lp-raw:dotmatrix", bytes(given_up), given_up.size(), "given up", 1000);
+    const bool printed = os::send_to_printer_port(os::current_directory_handle, "lp-raw:dotmatrix", bytes(given_up),
+                                                  given_up.size(), "given up", 1000);
     ASSERT_TRUE(server.stop(false));
     EXPECT_FALSE(printed);
-    ASSERT_TRUE(os::send_to_printer_port("lp-raw:dotmatrix", bytes(next), next.size(), "next"));
+    ASSERT_TRUE(
+        os::send_to_printer_port(os::current_directory_handle, "lp-raw:dotmatrix", bytes(next), next.size(), "next"));
     EXPECT_TRUE(logged_job("dotmatrix", "next")) << server.page_log();
     std::string received;
     ASSERT_TRUE(printer.wait_for_job(0, received)) << server.error_log();

@@ -136,7 +136,8 @@ TEST_F(PrinterDialog, StoresInStartupDirectoryAfterDirectoryCommand) {
 class PrinterPort : public test::ScratchProgram {
 protected:
     bool send(const char* setting, const std::string& bytes) {
-        return os::send_to_printer_port(setting, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        return os::send_to_printer_port(os::current_directory_handle, setting,
+                                        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     // Not valid UTF-8 nor text: every byte value once.
     static std::string stream() {
@@ -317,12 +318,14 @@ TEST_F(PrinterPort, ADeviceThatDoesNotDrainIsNotReady) {
     const auto bytes = reinterpret_cast<const uint8_t*>(page.data());
     const size_t held = device.fill();
     ASSERT_GT(held, 0U);
-    EXPECT_FALSE(os::send_to_printer_port(device.path().c_str(), bytes, page.size(), nullptr, 200));
+    EXPECT_FALSE(os::send_to_printer_port(os::current_directory_handle, device.path().c_str(), bytes, page.size(),
+                                          nullptr, 200));
 
     StalledDevice read_device;
     ASSERT_TRUE(read_device.ready());
     auto reader = std::async(std::launch::async, [&read_device, &page] { return read_device.drain(page.size()); });
-    EXPECT_TRUE(os::send_to_printer_port(read_device.path().c_str(), bytes, page.size(), nullptr, 5000));
+    EXPECT_TRUE(os::send_to_printer_port(os::current_directory_handle, read_device.path().c_str(), bytes, page.size(),
+                                         nullptr, 5000));
     EXPECT_TRUE(reader.get() == page);
 }
 

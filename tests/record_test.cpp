@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/report_file.h"
+#include "platform/files.h"
 #include "support/headless_program.h"
 
 namespace rovat {
@@ -28,15 +29,15 @@ TEST(Record, ZeroRecordWritesAndReadsBack) {
     test::TempDir dir;
     test::ScopedChdir in(dir.path());
     ReportRecord record{};
-    ASSERT_TRUE(write_report_file(record, "ZERO"));
+    ASSERT_TRUE(write_report_file(os::current_directory_handle, record, "ZERO"));
     EXPECT_EQ(test::read_file("ZERO"), std::string(1681, '\0'));
 
     ReportTotals totals{};
     clear_report(record, totals);
     record.bytes[1680] = '7';
-    ASSERT_TRUE(write_report_file(record, "WEEK12.EXP"));
+    ASSERT_TRUE(write_report_file(os::current_directory_handle, record, "WEEK12.EXP"));
     ReportRecord back{};
-    ASSERT_TRUE(read_report_file(back, "WEEK12.EXP"));
+    ASSERT_TRUE(read_report_file(os::current_directory_handle, back, "WEEK12.EXP"));
     EXPECT_EQ(0, std::memcmp(back.bytes, record.bytes, report_record_size));
 }
 
@@ -60,7 +61,7 @@ TEST(Record, OnlyAWholeRecordReplacesTheOneInMemory) {
         ReportTotals totals{};
         clear_report(record, totals);
         const ReportRecord before = record;
-        EXPECT_EQ(read_report_file(record, c.name), c.read) << c.name;
+        EXPECT_EQ(read_report_file(os::current_directory_handle, record, c.name), c.read) << c.name;
         if (c.read)
             EXPECT_EQ(std::string(reinterpret_cast<char*>(record.bytes), 1681), std::string(1681, 'L'));
         else
@@ -73,7 +74,7 @@ TEST(Record, SaveBeforeAnyNewWritesZeroBytes) {
     test::HeadlessProgram h;
     h.run();
     test::ScopedChdir in(h.dir.path());
-    ASSERT_TRUE(write_report_file(h.program.record, "FIRST"));
+    ASSERT_TRUE(write_report_file(os::current_directory_handle, h.program.record, "FIRST"));
     EXPECT_EQ(test::read_file("FIRST"), std::string(1681, '\0'));
 }
 
@@ -92,7 +93,7 @@ TEST(Record, SavingThroughASymbolicLinkUpdatesItsTarget) {
     ReportRecord record{};
     ReportTotals totals{};
     clear_report(record, totals);
-    ASSERT_TRUE(write_report_file(record, "CURRENT"));
+    ASSERT_TRUE(write_report_file(os::current_directory_handle, record, "CURRENT"));
     struct stat st {};
     ASSERT_EQ(::lstat("CURRENT", &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));

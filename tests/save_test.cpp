@@ -31,7 +31,7 @@ const std::string old_content = "the old report";
 const std::string new_content(report_record_size, 'n');
 
 bool save(const std::string& name) {
-    return os::save_file_atomically(name.c_str(), new_content.data(), new_content.size());
+    return os::save_file_atomically(os::current_directory_handle, name.c_str(), new_content.data(), new_content.size());
 }
 
 struct stat stat_of(const std::string& path) {

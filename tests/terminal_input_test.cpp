@@ -195,14 +195,17 @@ TEST(SlowPrintCommand, ACommandThatDoesNotEndInTimeIsNotReadyAndIsReapedWhenItEn
     const std::string command = "|cat >/dev/null; sleep 0.5; touch " + done;
     const uint8_t stream[] = {'\x1b', '@', 'x', '\f'};
     const auto start = Clock::now();
-    EXPECT_FALSE(os::send_to_printer_port(command.c_str(), stream, sizeof stream, nullptr, 100));
+    EXPECT_FALSE(
+        os::send_to_printer_port(os::current_directory_handle, command.c_str(), stream, sizeof stream, nullptr, 100));
     EXPECT_LT(Clock::now() - start, 450ms) << "waited for the command to end";
     // Left to finish on its own, and reaped when it does.
     ASSERT_TRUE(eventually([&] { return access(done.c_str(), F_OK) == 0; }, 5s));
     EXPECT_TRUE(eventually([] { return zombie_children().empty(); }, 2s)) << "a zombie is left";
     // One that ends within the limit still counts by its status.
-    EXPECT_TRUE(os::send_to_printer_port("|cat >/dev/null", stream, sizeof stream, nullptr, 5000));
-    EXPECT_FALSE(os::send_to_printer_port("|cat >/dev/null; exit 3", stream, sizeof stream, nullptr, 5000));
+    EXPECT_TRUE(os::send_to_printer_port(os::current_directory_handle, "|cat >/dev/null", stream, sizeof stream,
+                                         nullptr, 5000));
+    EXPECT_FALSE(os::send_to_printer_port(os::current_directory_handle, "|cat >/dev/null; exit 3", stream,
+                                          sizeof stream, nullptr, 5000));
 }
 
 }  // namespace

@@ -442,15 +442,18 @@ TEST(VirtualPrinter, PrinterPortSettingChoosesRenderingByTheNamesEnding) {
                  {"report.pdf.txt", stream.substr(0, 16)}};
     for (const auto& c : cases) {
         const std::string path = dir.file(c.name);
-        ASSERT_TRUE(os::send_to_printer_port(path.c_str(), data(stream), stream.size())) << c.name;
+        ASSERT_TRUE(os::send_to_printer_port(os::current_directory_handle, path.c_str(), data(stream), stream.size()))
+            << c.name;
         EXPECT_EQ(test::read_file(path).substr(0, c.starts_with.size()), c.starts_with) << c.name;
     }
     // A command keeps its own form, whatever its text ends with.
     const std::string command = "|cat > " + dir.file("piped.pdf");
-    ASSERT_TRUE(os::send_to_printer_port(command.c_str(), data(stream), stream.size()));
+    ASSERT_TRUE(os::send_to_printer_port(os::current_directory_handle, command.c_str(), data(stream), stream.size()));
     EXPECT_EQ(test::read_file(dir.file("piped.pdf")), stream);
-    EXPECT_FALSE(os::send_to_printer_port(dir.file("missing/report.pdf").c_str(), data(stream), stream.size()));
-    EXPECT_FALSE(os::send_to_printer_port(dir.file("missing/report.png").c_str(), data(stream), stream.size()));
+    EXPECT_FALSE(os::send_to_printer_port(os::current_directory_handle, dir.file("missing/report.pdf").c_str(),
+                                          data(stream), stream.size()));
+    EXPECT_FALSE(os::send_to_printer_port(os::current_directory_handle, dir.file("missing/report.png").c_str(),
+                                          data(stream), stream.size()));
 }
 
 // The whole program: a typed entry printed from the menu with the printer
@@ -481,14 +484,16 @@ TEST(VirtualPrinter, PrinterPortRunsTheRendererAsAProgram) {
     {
         ScopedRenderer renderer;
         const std::string odd = dir.file("a;touch pwned $(touch pwned2) 'q.pdf");
-        ASSERT_TRUE(os::send_to_printer_port(odd.c_str(), data(stream), stream.size()));
+        ASSERT_TRUE(os::send_to_printer_port(os::current_directory_handle, odd.c_str(), data(stream), stream.size()));
         EXPECT_EQ(test::read_file(odd).substr(0, 5), "%PDF-");
         EXPECT_FALSE(test::file_exists(dir.file("pwned")));
         EXPECT_FALSE(test::file_exists("pwned2"));
     }
     for (const char* failing : {"/bin/false", "/nonexistent/rovat-render", "/bin/true"}) {
         ScopedRenderer renderer(failing);
-        EXPECT_FALSE(os::send_to_printer_port(dir.file("out.pdf").c_str(), data(stream), stream.size())) << failing;
+        EXPECT_FALSE(os::send_to_printer_port(os::current_directory_handle, dir.file("out.pdf").c_str(), data(stream),
+                                              stream.size()))
+            << failing;
         EXPECT_FALSE(test::file_exists(dir.file("out.pdf"))) << failing;
     }
 }
@@ -520,7 +525,8 @@ TEST(VirtualPrinter, ARendererThatWritesNothingHasNotPrinted) {
         const std::string out = dir.file("out.pdf");
         ::unlink(out.c_str());
         if (c.before) test::write_file(out, c.before);
-        EXPECT_EQ(os::send_to_printer_port(out.c_str(), data(stream), stream.size()), c.ok);
+        EXPECT_EQ(os::send_to_printer_port(os::current_directory_handle, out.c_str(), data(stream), stream.size()),
+                  c.ok);
     }
 }
 

@@ -16,18 +16,18 @@ bool equal_ignoring_case(const char* a, const char* b) {
 }
 }  // namespace
 
-bool read_report_file(ReportRecord& record, const char* name) {
+bool read_report_file(int directory, ReportRecord& record, const char* name) {
     // Read-only: a read-only report can be opened, and reading needs no more.
     // Only a regular file that gives its whole record replaces the one in
     // memory: not one that shrank since it was listed, nor a FIFO.
     uint8_t image[report_record_size];
-    if (os::read_file_image(name, image, sizeof image).failure != os::ImageFailure::none) return false;
+    if (os::read_file_image(directory, name, image, sizeof image).failure != os::ImageFailure::none) return false;
     load_report_image(record, image, sizeof image);
     return true;
 }
 
-bool write_report_file(const ReportRecord& record, const char* name) {
-    return os::save_file_atomically(name, record.bytes, sizeof record.bytes);
+bool write_report_file(int directory, const ReportRecord& record, const char* name) {
+    return os::save_file_atomically(directory, name, record.bytes, sizeof record.bytes);
 }
 
 bool is_report_file(const os::DirectoryEntry& entry) {

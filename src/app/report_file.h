@@ -1,4 +1,4 @@
-// Report files: the record's exact image, in the current directory.
+// Report files: the record's exact image, named from a directory handle.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,9 @@ namespace rovat {
 
 // False, with the record unchanged, unless name is a regular file of exactly
 // the record's size that gives all of it.
-bool read_report_file(ReportRecord& record, const char* name);
+bool read_report_file(int directory, ReportRecord& record, const char* name);
 // False when the file could not be written whole (an existing file survives).
-bool write_report_file(const ReportRecord& record, const char* name);
+bool write_report_file(int directory, const ReportRecord& record, const char* name);
 
 // A report file: exactly the record's size, and no program extension.
 bool is_report_file(const os::DirectoryEntry& entry);

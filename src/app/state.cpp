@@ -1,45 +1,61 @@
 #include "app/state.h"
 
-#include <cstring>
+#include <cstdio>
 
-#include "app/program.h"
 #include "platform/files.h"
 
 namespace rovat {
 
-namespace {
-void enter(const DirectoryRecord& record) {
-    if (record.drive == 0 || record.path[0] == '\0') return;  // names no drive: nothing changes
-    os::change_directory(record.path);
-}
-}  // namespace
-
-void capture_current_directory(DirectoryRecord& record) {
-    record.drive = 'C';
-    if (!os::current_directory(record.path, sizeof record.path)) record.path[0] = '\0';
+void open_startup_directory(AppState& state) {
+    state.startup_directory.drive = 'C';
+    if (!os::current_directory(state.startup_directory.path, sizeof state.startup_directory.path))
+        state.startup_directory.path[0] = '\0';
+    os::close_directory_handle(state.startup_handle);
+    state.startup_handle = os::open_directory_handle(os::current_directory_handle, ".");
 }
 
-void enter_startup_directory(Program& program) {
-    // The handle keeps rovat.cfg and rovat.nam in the start-up directory even
-    // when that directory has been renamed.
-    if (os::change_to_directory_handle(program.state.startup_handle)) return;
-    enter(program.state.startup_directory);
+void close_directories(AppState& state) {
+    os::close_directory_handle(state.startup_handle);
+    os::close_directory_handle(state.working_handle);
+    state.startup_handle = state.working_handle = -1;
 }
 
-void capture_working_directory(Program& program) {
-    capture_current_directory(program.state.working_directory);
-    os::close_directory_handle(program.state.working_handle);
-    program.state.working_handle = os::open_directory_handle(".");
+int startup_directory_handle(const AppState& state) {
+    return state.startup_handle >= 0 ? state.startup_handle : os::current_directory_handle;
 }
 
-void return_to_working_directory(Program& program) {
-    if (os::change_to_directory_handle(program.state.working_handle)) return;
-    const DirectoryRecord& working = program.state.working_directory;
-    if (working.drive == 0) {
-        // Before the first Directory command the start-up directory is the working one.
-        return;
+int working_directory_handle(const AppState& state) {
+    return state.working_handle >= 0 ? state.working_handle : startup_directory_handle(state);
+}
+
+const char* working_directory_path(const AppState& state) {
+    return state.working_directory.drive != 0 ? state.working_directory.path : state.startup_directory.path;
+}
+
+bool change_working_directory(AppState& state, const char* path) {
+    const int handle = os::open_directory_handle(working_directory_handle(state), path);
+    if (handle < 0) return false;
+    char shown[PATH_MAX];
+    // Without /proc the path is told from what was typed.
+    if (!os::directory_handle_path(handle, shown, sizeof shown)) {
+        const int n = path[0] == '/' ? std::snprintf(shown, sizeof shown, "%s", path)
+                                     : std::snprintf(shown, sizeof shown, "%s/%s", working_directory_path(state), path);
+        if (n < 0 || static_cast<size_t>(n) >= sizeof shown) shown[0] = '\0';
     }
-    enter(working);
+    os::close_directory_handle(state.working_handle);
+    state.working_handle = handle;
+    state.working_directory.drive = 'C';
+    std::snprintf(state.working_directory.path, sizeof state.working_directory.path, "%s", shown);
+    return true;
+}
+
+void capture_working_directory(AppState& state) {
+    DirectoryRecord& record = state.working_directory;
+    if (record.drive == 0) std::snprintf(record.path, sizeof record.path, "%s", state.startup_directory.path);
+    char now[PATH_MAX];
+    if (os::directory_handle_path(working_directory_handle(state), now, sizeof now))
+        std::snprintf(record.path, sizeof record.path, "%s", now);
+    record.drive = 'C';
 }
 
 }  // namespace rovat

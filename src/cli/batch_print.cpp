@@ -26,7 +26,7 @@ public:
     ReportStreams(const char* const* names, int count, PrinterType printer)
         : names_(names), count_(count), printer_(printer) {
         std::memset(name_, ' ', sizeof name_);
-        read_report_name_file(name_, sizeof name_, sizeof name_);
+        read_report_name_file(os::current_directory_handle, name_, sizeof name_);
     }
     // Reads up to the first report that can be printed; false when none can.
     bool start() { return load_next(); }
@@ -68,7 +68,7 @@ private:
 int print_reports(PrinterChoice printer, const char* const* names, int count) {
     // The settings files are read where they are, never created nor rewritten.
     ConfigRecord config = builtin_config;
-    read_config(config);
+    read_config(os::current_directory_handle, config);
     PrinterType type = stored_printer(config);
     if (printer != PrinterChoice::from_config)
         type = printer == PrinterChoice::laserjet ? PrinterType::laserjet : PrinterType::epson;
@@ -76,7 +76,8 @@ int print_reports(PrinterChoice printer, const char* const* names, int count) {
     if (!streams->start()) return 1;
     // One report's job is named after its file; several share the default title.
     const char* port = std::getenv(port_variable);
-    const PrintOutcome outcome = os::send_to_printer_port(port, *streams, count == 1 ? names[0] : nullptr);
+    const PrintOutcome outcome =
+        os::send_to_printer_port(os::current_directory_handle, port, *streams, count == 1 ? names[0] : nullptr);
     if (!outcome.printed) {
         os::write_standard_error("rovat: printer not ready: ");
         write_shown(port == nullptr || port[0] == '\0' ? "rovat.prn" : port);

@@ -38,7 +38,7 @@ bool is_emergency_copy_name(const char* name) {
 }
 
 bool list_directory_reports(std::vector<std::string>& names) {
-    if (!os::visit_directory(nullptr, collect_report, &names)) return false;
+    if (!os::visit_directory(os::current_directory_handle, nullptr, collect_report, &names)) return false;
     std::sort(names.begin(), names.end());
     return true;
 }

@@ -331,10 +331,11 @@ void say(const std::string& name, const char* what, const char* detail = nullptr
 // True when the file now holds the record.
 bool write_report(const std::string& name, const ReportRecord& record, bool replace) {
     const char* n = name.c_str();
-    switch (os::kind_of_name(n)) {
+    switch (os::kind_of_name(os::current_directory_handle, n)) {
         case os::NameKind::missing:
-            if (os::create_file_whole(n, record.bytes, sizeof record.bytes)) return true;
-            if (os::kind_of_name(n) == os::NameKind::regular) break;  // made meanwhile: as any existing file
+            if (os::create_file_whole(os::current_directory_handle, n, record.bytes, sizeof record.bytes)) return true;
+            if (os::kind_of_name(os::current_directory_handle, n) == os::NameKind::regular)
+                break;  // made meanwhile: as any existing file
             say(name, ": cannot be written", std::strerror(errno));
             return false;
         case os::NameKind::regular: break;
@@ -343,14 +344,15 @@ bool write_report(const std::string& name, const ReportRecord& record, bool repl
         case os::NameKind::unknown: say(name, ": cannot be looked at", std::strerror(errno)); return false;
     }
     uint8_t old[report_record_size];
-    const bool same = os::read_file_image(n, old, sizeof old).failure == os::ImageFailure::none &&
-                      std::memcmp(old, record.bytes, sizeof old) == 0;
+    const bool same =
+        os::read_file_image(os::current_directory_handle, n, old, sizeof old).failure == os::ImageFailure::none &&
+        std::memcmp(old, record.bytes, sizeof old) == 0;
     if (same) return true;
     if (!replace) {
         say(name, ": exists; --force replaces it");
         return false;
     }
-    if (write_report_file(record, n)) return true;
+    if (write_report_file(os::current_directory_handle, record, n)) return true;
     say(name, ": cannot be replaced", std::strerror(errno));
     return false;
 }

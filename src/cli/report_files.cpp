@@ -66,7 +66,7 @@ void write_error_start(const char* name) {
 
 bool load_report_file(const char* name, ReportRecord& record) {
     uint8_t image[report_record_size];
-    const os::ImageRead read = os::read_file_image(name, image, sizeof image);
+    const os::ImageRead read = os::read_file_image(os::current_directory_handle, name, image, sizeof image);
     if (read.failure != os::ImageFailure::none) {
         write_error_start(name);
         os::write_standard_error(": ");

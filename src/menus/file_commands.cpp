@@ -93,7 +93,7 @@ struct ListCell {
 bool list_report_files(Program& program, FileList& list) {
     Screen& screen = program.screen;
     draw_list_box(program);
-    list.entries = os::search_directory(is_report_file);
+    list.entries = os::search_directory(working_directory_handle(program.state), is_report_file);
     if (!list.entries.empty()) return true;
     screen.put_text(no_report_files, 10, 23, static_cast<int>(std::strlen(no_report_files)));
     beep(screen);
@@ -190,7 +190,7 @@ bool open_report(Program& program) {
     const char* name = nullptr;
     if (!choose_report_file(program, list, name)) return false;
     remember_opened_name(program, name);
-    if (name[0] == '\0' || !read_report_file(program.record, name)) {
+    if (name[0] == '\0' || !read_report_file(working_directory_handle(program.state), program.record, name)) {
         beep(screen);
         message_box(screen, file_not_found);
         wait_dismissal(screen);
@@ -219,7 +219,7 @@ void save_report(Program& program) {
     } else {
         named = default_report_name(program, name, sizeof name);
     }
-    if (named && name[0] != '\0' && write_report_file(program.record, name)) {
+    if (named && name[0] != '\0' && write_report_file(working_directory_handle(program.state), program.record, name)) {
         mark_report_saved(program);
         if (line.count > 0) {
             pad_into(program.report_file_name, report_file_name_size, typed);
@@ -261,11 +261,9 @@ void change_directory(Program& program) {
     Screen& screen = program.screen;
     const SavedScreen under_dialog(screen, Slot::dialog);
     for (;;) {
-        char current[PATH_MAX];
-        if (!os::current_directory(current, sizeof current)) current[0] = '\0';
         uint8_t shown[67];
         std::memset(shown, ' ', sizeof shown);
-        os::cp437_from_native(current, shown, sizeof shown);
+        os::cp437_from_native(working_directory_path(program.state), shown, sizeof shown);
         show_prompt_box(screen, PromptLayout::directory,
                         "Enter New Directory:     ", reinterpret_cast<const char*>(shown));
         LineBuffer line{};
@@ -274,7 +272,9 @@ void change_directory(Program& program) {
         read_line(screen, line);
         if (line.count == 0) break;
         char path[PATH_MAX];
-        if (typed_directory_path(line.text, line.count, path, sizeof path) && os::change_directory(path)) break;
+        if (typed_directory_path(line.text, line.count, path, sizeof path) &&
+            change_working_directory(program.state, path))
+            break;
         // The message stays below the box while the path is asked again.
         beep(screen);
         message_box(screen, path_not_found);

@@ -128,7 +128,7 @@ std::optional<MenuOutcome> run_command(Program& program, MenuState& state, Comma
             return std::nullopt;
         case Command::directory:
             change_directory(program);
-            capture_working_directory(program);
+            capture_working_directory(program.state);
             state = {files_title, 0};
             return std::nullopt;
         case Command::color:

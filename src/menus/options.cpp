@@ -6,7 +6,6 @@
 #include "app/config.h"
 #include "app/program.h"
 #include "forms/pages.h"
-#include "platform/files.h"
 #include "screen/prompts.h"
 
 namespace rovat {
@@ -15,9 +14,9 @@ namespace {
 
 constexpr int title_name_size = 30;
 
-void switch_scheme(Program& program, void*) {
-    const uint8_t* scheme = program.config.color_scheme == 'N' ? color_scheme_y : color_scheme_n;
-    std::memcpy(&program.config, scheme, sizeof color_scheme_y);
+void switch_scheme(ConfigRecord& config) {
+    const uint8_t* scheme = config.color_scheme == 'N' ? color_scheme_y : color_scheme_n;
+    std::memcpy(&config, scheme, sizeof color_scheme_y);
 }
 
 void draw_name_dialog(Program& program) {
@@ -28,19 +27,16 @@ void draw_name_dialog(Program& program) {
     put_dialog_text(screen, 10, "..............................");
 }
 
-// Opens rovat.nam, creating it with blanks when it cannot be opened; the
-// second open is tried once, so an unwritable directory cannot loop.
-bool open_report_name_file(Program& program, os::File& file) {
-    if (file.open_read_write(report_name_file_name)) return true;
-    std::memset(program.report_name, ' ', sizeof program.report_name);
-    os::create_file_whole(report_name_file_name, program.report_name, sizeof program.report_name);
-    return file.open_read_write(report_name_file_name);
-}
-
 }  // namespace
 
 void toggle_colors(Program& program) {
-    rewrite_config(program, switch_scheme, nullptr);
+    // What another run may have written since start-up counts, and so the
+    // switch is from the file's scheme; when it cannot be written the
+    // switch holds in memory only.
+    const int directory = startup_directory_handle(program.state);
+    read_config_file(directory, program.config);
+    switch_scheme(program.config);
+    write_config_file(directory, program.config);
     const Page page = program.state.current_page;
     if (page != Page::none) {
         draw_page_frame(program.screen, page);
@@ -54,10 +50,12 @@ void toggle_colors(Program& program) {
 void edit_report_title_name(Program& program) {
     Screen& screen = program.screen;
     draw_name_dialog(program);
-    enter_startup_directory(program);
-    os::File file;
+    // Nothing is held open while the name is typed: a program ended inside
+    // the dialog leaves the file as it was.
+    const int directory = startup_directory_handle(program.state);
     // A short file replaces only the leading bytes of the buffer.
-    if (open_report_name_file(program, file)) file.read(program.report_name, sizeof program.report_name);
+    if (!read_report_name_file(directory, program.report_name, sizeof program.report_name))
+        std::memset(program.report_name, ' ', sizeof program.report_name);
 
     screen.set_cursor(11, 21);
     screen.highlight_cells(11, 21, title_name_size);
@@ -70,9 +68,7 @@ void edit_report_title_name(Program& program) {
         std::memset(program.report_name, ' ', title_name_size);
         std::memcpy(program.report_name, line.text, line.count);
     }
-    if (file.is_open() && file.rewind()) file.write(program.report_name, sizeof program.report_name);
-    file.close();
-    return_to_working_directory(program);
+    write_report_name_file(directory, program.report_name, sizeof program.report_name);
 }
 
 }  // namespace rovat

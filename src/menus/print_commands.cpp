@@ -1,7 +1,7 @@
 // Print: the report name from rovat.nam, the alignment prompt, then the
 // whole page as one byte stream to the printer port. Setup: Epson-compatible
-// dot-matrix printer or LaserJet, stored in byte 6 of rovat.cfg while the
-// file is open between its read and write.
+// dot-matrix printer or LaserJet, stored in byte 6 of rovat.cfg, which is
+// read again before the dialog and written after it.
 #include "menus/print_commands.h"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ void show_highlight(Program& program, int row) {
 }
 
 // Runs between the read and the write of rovat.cfg.
-void printer_dialog(Program& program, void*) {
+void printer_dialog(Program& program) {
     draw_printer_dialog(program);
     // The highlight starts on the Epson line whatever the current assignment.
     int row = epson_row;
@@ -72,12 +72,20 @@ void printer_dialog(Program& program, void*) {
 }
 }  // namespace
 
-void choose_printer(Program& program) { rewrite_config(program, printer_dialog, nullptr); }
+void choose_printer(Program& program) {
+    // As Color: from the file as it is now, back into it after the choice,
+    // with nothing held open while the dialog waits.
+    const int directory = startup_directory_handle(program.state);
+    read_config_file(directory, program.config);
+    printer_dialog(program);
+    write_config_file(directory, program.config);
+}
 
 void read_report_name(Program& program) {
-    enter_startup_directory(program);
-    read_report_name_file(program.report_name, sizeof program.report_name, printed_name_width);
-    return_to_working_directory(program);
+    // Read-only is enough: the file is only read here and never created.
+    if (!read_report_name_file(startup_directory_handle(program.state), program.report_name,
+                               sizeof program.report_name))
+        std::memset(program.report_name, ' ', printed_name_width);
 }
 
 PrintedReport printed_report(const Program& program) {
@@ -91,7 +99,7 @@ void print_report(Program& program) {
     WholeStream page(stream, build_print_stream(printed_report(program), stream, sizeof stream));
     char title[long_file_name_size];
     const bool titled = default_report_name(program, title, sizeof title) && title[0] != '\0';
-    if (!program.printer.print(page, titled ? title : nullptr).printed) {
+    if (!program.printer.print(working_directory_handle(program.state), page, titled ? title : nullptr).printed) {
         beep(program.screen);
         message_box(program.screen, "Printer Not Ready--Press ENTER");
         wait_dismissal(program.screen);

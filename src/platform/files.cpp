@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -17,6 +18,8 @@
 #include "core/cp437.h"
 
 namespace rovat::os {
+
+static_assert(current_directory_handle == AT_FDCWD);
 
 namespace {
 long read_fully(int fd, void* buffer, size_t count) {
@@ -47,14 +50,19 @@ bool write_fully(int fd, const void* data, size_t count) {
     }
     return true;
 }
+// Root may write anything, so a file without any write bit is taken as
+// meant to stay as it is: neither a save nor a settings file writes it.
+bool has_write_bit(const struct stat& st) { return (st.st_mode & 0222) != 0; }
+
 // Opened without waiting (a FIFO would block the open or the read, a terminal
 // would take the keys) and kept only when it is a regular file.
-int open_regular(const char* name, int flags, mode_t mode = 0) {
-    const int fd = ::open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+int open_regular(int directory, const char* name, int flags, mode_t mode = 0) {
+    const int fd = ::openat(directory, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0) return -1;
     struct stat st {};
     const int status = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && !has_write_bit(st)) || status < 0 ||
         ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return -1;
@@ -63,15 +71,15 @@ int open_regular(const char* name, int flags, mode_t mode = 0) {
 }
 }  // namespace
 
-bool File::open_read_write(const char* name) {
+bool File::open_read_write(int directory, const char* name) {
     close();
-    fd_ = open_regular(name, O_RDWR);
+    fd_ = open_regular(directory, name, O_RDWR);
     return fd_ >= 0;
 }
 
-bool File::open_regular_read(const char* name) {
+bool File::open_regular_read(int directory, const char* name) {
     close();
-    fd_ = open_regular(name, O_RDONLY);
+    fd_ = open_regular(directory, name, O_RDONLY);
     return fd_ >= 0;
 }
 
@@ -87,15 +95,15 @@ bool File::open_standard_input() {
     return fd_ >= 0;
 }
 
-bool File::open_write(const char* name) {
+bool File::open_write(int directory, const char* name) {
     close();
-    fd_ = ::open(name, O_WRONLY | O_CLOEXEC);
+    fd_ = ::openat(directory, name, O_WRONLY | O_CLOEXEC);
     return fd_ >= 0;
 }
 
-bool File::open_write_to_reader(const char* name) {
+bool File::open_write_to_reader(int directory, const char* name) {
     close();
-    fd_ = ::open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    fd_ = ::openat(directory, name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) return false;
     // Writes then wait for the reader as any pipe write does.
     int flags = ::fcntl(fd_, F_GETFL);
@@ -106,9 +114,9 @@ bool File::open_write_to_reader(const char* name) {
     return true;
 }
 
-bool File::create(const char* name, bool follow_links) {
+bool File::create(int directory, const char* name, bool follow_links) {
     close();
-    fd_ = open_regular(name, O_RDWR | O_CREAT | O_TRUNC | (follow_links ? 0 : O_NOFOLLOW), 0666);
+    fd_ = open_regular(directory, name, O_RDWR | O_CREAT | O_TRUNC | (follow_links ? 0 : O_NOFOLLOW), 0666);
     return fd_ >= 0;
 }
 
@@ -137,18 +145,18 @@ size_t directory_length(const char* name) {
     return slash ? static_cast<size_t>(slash - name + 1) : 0;
 }
 
-int open_directory_of(const char* name) {
+int open_directory_of(int directory, const char* name) {
     char dir[PATH_MAX];
     const size_t n = directory_length(name);
     if (n >= sizeof dir) return -1;
     std::memcpy(dir, name, n);
     dir[n] = '\0';
-    return ::open(n == 0 ? "." : dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::openat(directory, n == 0 ? "." : dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 // A rename or an unlink lasts a power loss only once its directory is on disk.
-bool sync_directory_of(const char* name) {
-    const int fd = open_directory_of(name);
+bool sync_directory_of(int directory, const char* name) {
+    const int fd = open_directory_of(directory, name);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
@@ -156,12 +164,21 @@ bool sync_directory_of(const char* name) {
 }
 
 // A new empty temporary file (mode 0600) beside name; its path goes to temp.
-int create_temp_beside(const char* name, char* temp, size_t size) {
+int create_temp_beside(int directory, const char* name, char* temp, size_t size) {
     const size_t n = directory_length(name);
     if (n + sizeof temp_pattern > size) return -1;
     std::memcpy(temp, name, n);
     std::memcpy(temp + n, temp_pattern, sizeof temp_pattern);
-    return ::mkostemp(temp, O_CLOEXEC);
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    char* const random_part = temp + n + temp_prefix_length;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint8_t random[6];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+        for (size_t i = 0; i < sizeof random; ++i) random_part[i] = letters[random[i] % (sizeof letters - 1)];
+        const int fd = ::openat(directory, temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 // When this process started (whole seconds, wall clock); 0 when unknown.
@@ -199,10 +216,10 @@ bool is_temp_name(const char* name) {
 // A save killed before its rename leaves its temporary file; one of this
 // user's that is older than this run belongs to no save in progress. (A
 // second of margin for the start time's rounding.)
-void remove_stale_temps(const char* name) {
+void remove_stale_temps(int directory, const char* name) {
     const time_t started = process_start_time();
     if (started == 0) return;
-    const int dir_fd = open_directory_of(name);
+    const int dir_fd = open_directory_of(directory, name);
     if (dir_fd < 0) return;
     DIR* dir = ::fdopendir(dir_fd);
     if (dir == nullptr) {
@@ -221,11 +238,11 @@ void remove_stale_temps(const char* name) {
 
 // The file a save writes: name, or the end of its chain of symbolic links,
 // which need not exist. False for a loop or a path too long.
-bool resolve_links(const char* name, char* out, size_t size) {
+bool resolve_links(int directory, const char* name, char* out, size_t size) {
     if (std::snprintf(out, size, "%s", name) >= static_cast<int>(size)) return false;
     for (int depth = 0; depth < max_link_depth; ++depth) {
         char link[PATH_MAX];
-        const ssize_t n = ::readlink(out, link, sizeof link - 1);
+        const ssize_t n = ::readlinkat(directory, out, link, sizeof link - 1);
         if (n < 0) return errno == EINVAL || errno == ENOENT;  // not a link, or nothing there
         link[n] = '\0';
         const size_t keep = link[0] == '/' ? 0 : directory_length(out);
@@ -235,14 +252,11 @@ bool resolve_links(const char* name, char* out, size_t size) {
     return false;
 }
 
-// Root may write anything, so a file without any write bit is taken as
-// meant to stay as it is.
-bool user_may_write(const char* name, const struct stat& st) {
-    if (::geteuid() == 0) return (st.st_mode & 0222) != 0;
-    return ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
+bool user_may_write(int directory, const char* name, const struct stat& st) {
+    return has_write_bit(st) && ::faccessat(directory, name, W_OK, AT_EACCESS) == 0;
 }
 
-bool copy_extended_attributes(const char* from, int to) {
+bool copy_extended_attributes_of(const char* from, int to) {
     ssize_t size = ::listxattr(from, nullptr, 0);
     if (size < 0) return errno == ENOTSUP;
     if (size == 0) return true;
@@ -262,10 +276,22 @@ bool copy_extended_attributes(const char* from, int to) {
     return true;
 }
 
+// The extended attributes are read through the file's own /proc entry, as
+// there are no calls for them relative to a directory handle.
+bool copy_extended_attributes(int directory, const char* name, int to) {
+    const int handle = ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0) return false;
+    char from[64];
+    std::snprintf(from, sizeof from, "/proc/self/fd/%d", handle);
+    const bool ok = copy_extended_attributes_of(from, to);
+    ::close(handle);
+    return ok;
+}
+
 // The new file takes what the old one had; false when some of it cannot be given.
-bool keep_attributes(const char* name, const struct stat& st, int fd) {
+bool keep_attributes(int directory, const char* name, const struct stat& st, int fd) {
     if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) return false;
-    return ::fchmod(fd, st.st_mode & 07777) == 0 && copy_extended_attributes(name, fd);
+    return ::fchmod(fd, st.st_mode & 07777) == 0 && copy_extended_attributes(directory, name, fd);
 }
 
 // to ends up holding exactly what from holds.
@@ -289,19 +315,19 @@ bool overwrite(int fd, const void* data, size_t count) {
 
 // The file keeps its inode, and with it its owner, links and attributes. Its
 // old content goes to a temporary file first, and back if the rewrite fails.
-bool rewrite_in_place(const char* name, const void* data, size_t count) {
-    const int target = open_regular(name, O_RDWR | O_NOFOLLOW);
+bool rewrite_in_place(int directory, const char* name, const void* data, size_t count) {
+    const int target = open_regular(directory, name, O_RDWR | O_NOFOLLOW);
     if (target < 0) return false;
     char aside[PATH_MAX];
-    const int copy = create_temp_beside(name, aside, sizeof aside);
-    bool ok = copy >= 0 && copy_contents(target, copy) && ::fsync(copy) == 0 && sync_directory_of(name);
+    const int copy = create_temp_beside(directory, name, aside, sizeof aside);
+    bool ok = copy >= 0 && copy_contents(target, copy) && ::fsync(copy) == 0 && sync_directory_of(directory, name);
     if (ok) {
         ok = overwrite(target, data, count);
         // Put back, the copy stays where it is unless that worked.
         const bool restored = ok || (copy_contents(copy, target) && ::fsync(target) == 0);
-        if (restored) ::unlink(aside);
+        if (restored) ::unlinkat(directory, aside, 0);
     } else if (copy >= 0) {
-        ::unlink(aside);
+        ::unlinkat(directory, aside, 0);
     }
     if (copy >= 0) ::close(copy);
     ::close(target);
@@ -309,28 +335,35 @@ bool rewrite_in_place(const char* name, const void* data, size_t count) {
 }
 // Writes data to a new temporary file beside name (its name left in temp)
 // and flushes it to disk; on failure nothing is left behind.
-bool write_temporary_beside(const char* name, mode_t mode, const void* data, size_t count, char (&temp)[PATH_MAX]) {
-    const int fd = create_temp_beside(name, temp, sizeof temp);
+bool write_temporary_beside(int directory, const char* name, mode_t mode, const void* data, size_t count,
+                            char (&temp)[PATH_MAX]) {
+    const int fd = create_temp_beside(directory, name, temp, sizeof temp);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0 && write_fully(fd, data, count) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (!ok) ::unlink(temp);
+    if (!ok) ::unlinkat(directory, temp, 0);
     return ok;
 }
 
 // Gives temp the name target unless target exists; errno EEXIST then.
-bool rename_without_replacing(const char* temp, const char* target) {
-    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return true;
+bool rename_without_replacing(int directory, const char* temp, const char* target) {
+    if (::renameat2(directory, temp, directory, target, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the flag: a hard link fails on an existing name just as well.
-    if (::link(temp, target) != 0) return false;
-    ::unlink(temp);
+    if (::linkat(directory, temp, directory, target, 0) != 0) return false;
+    ::unlinkat(directory, temp, 0);
     return true;
+}
+
+mode_t creation_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 }  // namespace
 
-ImageRead read_file_image(const char* name, void* buffer, size_t size) {
-    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+ImageRead read_file_image(int directory, const char* name, void* buffer, size_t size) {
+    const int fd = ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {ImageFailure::cannot_open, errno, 0};
     struct stat st {};
     ImageRead result{ImageFailure::none, 0, 0};
@@ -353,70 +386,64 @@ ImageRead read_file_image(const char* name, void* buffer, size_t size) {
     return result;
 }
 
-bool save_file_atomically(const char* name, const void* data, size_t count) {
+bool save_file_atomically(int directory, const char* name, const void* data, size_t count) {
     char target[PATH_MAX];
-    if (name == nullptr || name[0] == '\0' || !resolve_links(name, target, sizeof target)) return false;
-    remove_stale_temps(target);
+    if (name == nullptr || name[0] == '\0' || !resolve_links(directory, name, target, sizeof target)) return false;
+    remove_stale_temps(directory, target);
     struct stat existing {};
-    const bool replacing = ::lstat(target, &existing) == 0;
+    const bool replacing = ::fstatat(directory, target, &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (!replacing && errno != ENOENT) return false;
-    if (replacing && (!S_ISREG(existing.st_mode) || !user_may_write(target, existing))) return false;
+    if (replacing && (!S_ISREG(existing.st_mode) || !user_may_write(directory, target, existing))) return false;
 
     // The temporary file lives beside the target so that rename is atomic.
     char temp[PATH_MAX];
-    const int fd = create_temp_beside(target, temp, sizeof temp);
+    const int fd = create_temp_beside(directory, target, temp, sizeof temp);
     if (fd < 0) return false;
-    bool kept = true;
-    if (replacing) {
-        kept = existing.st_nlink == 1 && keep_attributes(target, existing, fd);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        kept = ::fchmod(fd, 0666 & ~mask) == 0;
-    }
+    const bool kept = replacing ? existing.st_nlink == 1 && keep_attributes(directory, target, existing, fd)
+                                : ::fchmod(fd, creation_mode()) == 0;
     bool ok = kept && write_fully(fd, data, count) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp, target) == 0;
+    if (ok) ok = ::renameat(directory, temp, directory, target) == 0;
     if (!ok) {
-        ::unlink(temp);
-        return replacing && !kept && rewrite_in_place(target, data, count);
+        ::unlinkat(directory, temp, 0);
+        return replacing && !kept && rewrite_in_place(directory, target, data, count);
     }
-    return sync_directory_of(target);
+    return sync_directory_of(directory, target);
 }
 
-NameKind kind_of_name(const char* name) {
+NameKind kind_of_name(int directory, const char* name) {
     struct stat st {};
-    if (::lstat(name, &st) != 0) return errno == ENOENT ? NameKind::missing : NameKind::unknown;
+    if (::fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? NameKind::missing : NameKind::unknown;
     if (S_ISLNK(st.st_mode)) return NameKind::symbolic_link;
     return S_ISREG(st.st_mode) ? NameKind::regular : NameKind::other;
 }
 
-bool create_file_whole(const char* name, const void* data, size_t count) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+bool create_file_whole(int directory, const char* name, const void* data, size_t count) {
     char temp[PATH_MAX];
-    if (!write_temporary_beside(name, 0666 & ~mask, data, count, temp)) return false;
-    if (rename_without_replacing(temp, name)) return sync_directory_of(name);
-    ::unlink(temp);
+    if (!write_temporary_beside(directory, name, creation_mode(), data, count, temp)) return false;
+    if (rename_without_replacing(directory, temp, name)) return sync_directory_of(directory, name);
+    ::unlinkat(directory, temp, 0);
     return false;
 }
 
-bool save_new_file(const char* base, int last, const void* data, size_t count, char* used, size_t used_size) {
+bool save_new_file(int directory, const char* base, int last, const void* data, size_t count, char* used,
+                   size_t used_size) {
     if (base == nullptr || base[0] == '\0') return false;
     char temp[PATH_MAX];
-    if (!write_temporary_beside(base, 0600, data, count, temp)) return false;
+    if (!write_temporary_beside(directory, base, 0600, data, count, temp)) return false;
     bool ok = false;
     for (int number = 0; number <= last && !ok; ++number) {
         const int n = number == 0 ? std::snprintf(used, used_size, "%s", base)
                                   : std::snprintf(used, used_size, "%s.%d", base, number);
         if (n < 0 || static_cast<size_t>(n) >= used_size) break;
-        ok = rename_without_replacing(temp, used);
+        ok = rename_without_replacing(directory, temp, used);
         if (!ok && errno != EEXIST) break;
     }
     if (ok) {
-        sync_directory_of(base);
+        sync_directory_of(directory, base);
     } else {
-        ::unlink(temp);
+        ::unlinkat(directory, temp, 0);
     }
     return ok;
 }
@@ -425,13 +452,30 @@ void write_standard_output(const char* text) { (void)write_fully(STDOUT_FILENO, 
 void write_standard_error(const char* text) { (void)write_fully(STDERR_FILENO, text, std::strlen(text)); }
 bool write_standard_output(const void* bytes, size_t count) { return write_fully(STDOUT_FILENO, bytes, count); }
 
-bool change_directory(const char* path) { return ::chdir(path) == 0; }
-
 bool current_directory(char* buffer, size_t size) { return ::getcwd(buffer, size) != nullptr; }
 
-int open_directory_handle(const char* path) { return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+int open_directory_handle(int directory, const char* path) {
+    // A handle for looking names up only; like entering the directory, that
+    // needs search permission on it, which looking up "." there checks.
+    const int handle = ::openat(directory, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (handle >= 0 && ::fstatat(handle, ".", &st, 0) != 0) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+}
 
-bool change_to_directory_handle(int handle) { return handle >= 0 && ::fchdir(handle) == 0; }
+bool directory_handle_path(int handle, char* buffer, size_t size) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+    const ssize_t n = ::readlink(link, buffer, size);
+    if (n <= 0 || static_cast<size_t>(n) >= size || buffer[0] != '/') return false;
+    buffer[n] = '\0';
+    // A removed directory has no path any more.
+    struct stat st {};
+    return ::fstat(handle, &st) == 0 && st.st_nlink > 0;
+}
 
 void close_directory_handle(int handle) {
     if (handle >= 0) ::close(handle);
@@ -496,9 +540,14 @@ int cp437_from_native(const char* name, uint8_t* out, int width) {
     return count;
 }
 
-bool visit_directory(EntryFilter keep, EntryVisitor visit, void* context) {
-    DIR* dir = ::opendir(".");
-    if (dir == nullptr) return false;
+bool visit_directory(int directory, EntryFilter keep, EntryVisitor visit, void* context) {
+    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return false;
+    }
     while (const dirent* found = ::readdir(dir)) {
         if (found->d_name[0] == '.') continue;
         struct stat st {};
@@ -518,9 +567,9 @@ void collect(const DirectoryEntry& entry, void* context) {
 }
 }  // namespace
 
-std::vector<DirectoryEntry> search_directory(EntryFilter keep) {
+std::vector<DirectoryEntry> search_directory(int directory, EntryFilter keep) {
     std::vector<DirectoryEntry> entries;
-    visit_directory(keep, collect, &entries);
+    visit_directory(directory, keep, collect, &entries);
     std::sort(entries.begin(), entries.end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return std::strcmp(a.name, b.name) < 0; });
     return entries;

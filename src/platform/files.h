@@ -6,6 +6,11 @@
 
 namespace rovat::os {
 
+// A directory handle: names that are not absolute are looked up from it, so
+// the program never needs to change its current directory. This one stands
+// for the current directory itself, the one the program was started in.
+inline constexpr int current_directory_handle = -100;
+
 class File {
 public:
     File() = default;
@@ -14,20 +19,21 @@ public:
     ~File() { close(); }
 
     // A regular file only, opened without waiting: a FIFO, a terminal or a
-    // device under the name counts as a file that cannot be opened.
-    bool open_read_write(const char* name);
-    bool open_regular_read(const char* name);
+    // device under the name counts as a file that cannot be opened. A file
+    // without any write bit is not opened for writing, even by root.
+    bool open_read_write(int directory, const char* name);
+    bool open_regular_read(int directory, const char* name);
     // Any file that can be read, a pipe or a device too.
     bool open_read(const char* name);
     // Write-only, neither created nor truncated: a printer device.
-    bool open_write(const char* name);
+    bool open_write(int directory, const char* name);
     // A FIFO for writing, failing at once when no process has it open for reading.
-    bool open_write_to_reader(const char* name);
+    bool open_write_to_reader(int directory, const char* name);
     // This process's standard input, read through a descriptor of its own.
     bool open_standard_input();
     // Create or truncate a regular file, mode 0666 before the umask; without
     // follow_links a symbolic link under the name is a failure.
-    bool create(const char* name, bool follow_links = true);
+    bool create(int directory, const char* name, bool follow_links = true);
     // Bytes read (up to count, fewer only at the end), or -1.
     long read(void* buffer, size_t count);
     bool rewind();
@@ -50,31 +56,32 @@ struct ImageRead {
 // Reads exactly size bytes from a regular file of exactly that size. It is
 // opened without blocking, so a FIFO or a device can neither hold the program
 // nor be read; nothing else than such a file is read.
-ImageRead read_file_image(const char* name, void* buffer, size_t size);
+ImageRead read_file_image(int directory, const char* name, void* buffer, size_t size);
 
 // Replaces the file name (the end of its symbolic links, created when
 // missing) with data, or leaves it as it was and returns false. A file the
-// user may not write is not replaced. A temporary file beside it takes its
+// user may not write, or one without any write bit, is not replaced. A temporary file beside it takes its
 // owner, group, mode and extended attributes and is renamed over it; when
 // those cannot be kept, or the file has other links, it is rewritten in place
 // after its old content is copied aside. The directory is flushed to disk
 // before success is reported, and temporary files that an earlier run left
 // behind there are removed.
-bool save_file_atomically(const char* name, const void* data, size_t count);
+bool save_file_atomically(int directory, const char* name, const void* data, size_t count);
 // Writes data as a new file, mode 0600, named base, or base.1 ... base.last
 // when those exist. The name appears only with the whole content, after it
 // is on disk, and never replaces a file, even one made meanwhile. The name
 // taken is stored in used; false when none could be written.
-bool save_new_file(const char* base, int last, const void* data, size_t count, char* used, size_t used_size);
+bool save_new_file(int directory, const char* base, int last, const void* data, size_t count, char* used,
+                   size_t used_size);
 
-// What a name of the current directory stands for, a symbolic link not
-// followed; unknown when that cannot be found out (errno says why).
+// What a name stands for, a symbolic link not followed; unknown when that
+// cannot be found out (errno says why).
 enum class NameKind : uint8_t { missing, regular, symbolic_link, other, unknown };
-NameKind kind_of_name(const char* name);
+NameKind kind_of_name(int directory, const char* name);
 
 // Creates name holding data through a temporary file, so that it appears
 // whole or not at all; false, and nothing created, when the name exists.
-bool create_file_whole(const char* name, const void* data, size_t count);
+bool create_file_whole(int directory, const char* name, const void* data, size_t count);
 
 // Text for the user on standard output or standard error, without stdio
 // or iostreams (whose start-up the program would otherwise pay for).
@@ -83,12 +90,14 @@ void write_standard_error(const char* text);
 // count bytes to standard output; false when they could not all be written.
 bool write_standard_output(const void* bytes, size_t count);
 
-bool change_directory(const char* path);
 // The current directory's absolute path, NUL-terminated; false when it cannot be read.
 bool current_directory(char* buffer, size_t size);
-// A handle on a directory that survives its renaming; -1 on failure.
-int open_directory_handle(const char* path);
-bool change_to_directory_handle(int handle);
+// A handle on the directory path names (from directory when relative), one
+// that survives its renaming; -1 when there is none or it may not be entered.
+int open_directory_handle(int directory, const char* path);
+// The absolute path a directory handle now has, NUL-terminated; false when
+// it cannot be told (the directory was removed, no /proc).
+bool directory_handle_path(int handle, char* buffer, size_t size);
 void close_directory_handle(int handle);
 // $HOME, or the empty string.
 const char* home_directory();
@@ -104,7 +113,7 @@ bool native_from_cp437(const uint8_t* text, int count, char* out, size_t size);
 // name has.
 int cp437_from_native(const char* name, uint8_t* out, int width);
 
-// One regular file of the current directory.
+// One regular file of a directory.
 inline constexpr int file_name_max = 255;
 struct DirectoryEntry {
     uint64_t size;
@@ -114,9 +123,9 @@ using EntryFilter = bool (*)(const DirectoryEntry& entry);
 // Every such file that keep accepts, in the directory's own order; false when
 // the directory cannot be read.
 using EntryVisitor = void (*)(const DirectoryEntry& entry, void* context);
-bool visit_directory(EntryFilter keep, EntryVisitor visit, void* context);
-// The current directory's regular files (symbolic links followed), hidden
-// ones (a leading '.') left out, those that keep accepts, sorted by name.
-std::vector<DirectoryEntry> search_directory(EntryFilter keep);
+bool visit_directory(int directory, EntryFilter keep, EntryVisitor visit, void* context);
+// The directory's regular files (symbolic links followed), hidden ones (a
+// leading '.') left out, those that keep accepts, sorted by name.
+std::vector<DirectoryEntry> search_directory(int directory, EntryFilter keep);
 
 }  // namespace rovat::os

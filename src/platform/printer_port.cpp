@@ -118,16 +118,16 @@ bool write_stream(int fd, PrintSource& stream, const PortWait& wait, int ended_f
 // is one at once. Anything else is a file that the stream replaces; without
 // follow_links a symbolic link under the name is a failure, not a file that
 // it would truncate.
-bool write_to_path(const char* path, bool follow_links, PrintSource& stream, const PortWait& wait) {
+bool write_to_path(int directory, const char* path, bool follow_links, PrintSource& stream, const PortWait& wait) {
     struct stat target {};
-    const bool exists = (follow_links ? ::stat(path, &target) : ::lstat(path, &target)) == 0;
+    const bool exists = ::fstatat(directory, path, &target, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
     IgnoringSigpipe quiet;
     if (exists && (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode))) {
-        const Descriptor device(::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const Descriptor device(::openat(directory, path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         return device.get() >= 0 && write_stream(device.get(), stream, wait);
     }
     File file;
-    if (!file.create(path, follow_links)) return false;
+    if (!file.create(directory, path, follow_links)) return false;
     const uint8_t* piece = nullptr;
     for (size_t count = stream.next(piece); count != 0; count = stream.next(piece))
         if (!file.write(piece, count)) return false;
@@ -140,6 +140,8 @@ struct ProgramRun {
     // lp: a process group of its own, ended with it when the print is given
     // up on; its output kept for the message.
     bool queue = false;
+    // Where it runs, so that the names it is given mean what they mean here.
+    int directory = current_directory_handle;
 };
 
 // Starts argv[0] reading input_fd, its output on output_fd (or /dev/null
@@ -147,6 +149,7 @@ struct ProgramRun {
 pid_t spawn_reading(char* const argv[], const ProgramRun& run, int input_fd, int output_fd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (run.directory != current_directory_handle) posix_spawn_file_actions_addfchdir_np(&actions, run.directory);
     posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
     if (output_fd >= 0)
         posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
@@ -264,10 +267,10 @@ PrintOutcome write_to_program(char* const argv[], const ProgramRun& run, PrintSo
     return outcome;
 }
 
-bool write_to_command(const char* command, PrintSource& stream, const PortWait& wait) {
+bool write_to_command(int directory, const char* command, PrintSource& stream, const PortWait& wait) {
     char shell[] = "/bin/sh", option[] = "-c";
     char* argv[] = {shell, option, const_cast<char*>(command), nullptr};
-    return write_to_program(argv, ProgramRun{}, stream, wait).printed;
+    return write_to_program(argv, ProgramRun{.directory = directory}, stream, wait).printed;
 }
 
 constexpr char renderer_name[] = "rovat-render";
@@ -287,10 +290,10 @@ bool renderer_beside_executable(char* path, size_t size) {
 // The virtual printer runs in a process of its own, so that this program
 // never maps the renderer's libraries. The output name is an argument, not
 // shell text: no name can change what runs.
-bool write_to_renderer(const char* output, PrintSource& stream, const PortWait& wait) {
+bool write_to_renderer(int directory, const char* output, PrintSource& stream, const PortWait& wait) {
     char path[4096];
     const char* chosen = std::getenv("ROVAT_RENDER");
-    ProgramRun run;
+    ProgramRun run{.directory = directory};
     if (chosen == nullptr || chosen[0] == '\0') {
         if (renderer_beside_executable(path, sizeof path)) {
             chosen = path;
@@ -305,8 +308,9 @@ bool write_to_renderer(const char* output, PrintSource& stream, const PortWait& 
     // exit status alone could come from a program that wrote nothing.
     struct stat before {
     }, after{};
-    const bool existed = ::stat(output, &before) == 0;
-    if (!write_to_program(argv, run, stream, wait).printed || ::stat(output, &after) != 0) return false;
+    const bool existed = ::fstatat(directory, output, &before, 0) == 0;
+    if (!write_to_program(argv, run, stream, wait).printed || ::fstatat(directory, output, &after, 0) != 0)
+        return false;
     const bool written = !existed || after.st_ino != before.st_ino || after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
                          after.st_ctim.tv_nsec != before.st_ctim.tv_nsec;
     return written && S_ISREG(after.st_mode) && after.st_size > 0;
@@ -349,7 +353,7 @@ PrintOutcome print_pdf_to_queue(const char* queue, const char* title, PrintSourc
     if (::mkdtemp(directory) == nullptr) return {};
     std::snprintf(pdf, sizeof pdf, "%s/report.pdf", directory);
     PrintOutcome outcome;
-    if (write_to_renderer(pdf, stream, wait)) {
+    if (write_to_renderer(current_directory_handle, pdf, stream, wait)) {
         WholeStream nothing(nullptr, 0);
         outcome = submit_to_queue(queue, title, false, pdf, nothing, wait);
     }
@@ -362,20 +366,20 @@ constexpr char queue_prefix[] = "lp:", raw_queue_prefix[] = "lp-raw:";
 
 bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-bool send_to_file_or_program(const char* setting, PrintSource& stream, const PortWait& wait) {
+bool send_to_file_or_program(int directory, const char* setting, PrintSource& stream, const PortWait& wait) {
     // A file named .pdf or .png is the virtual printer: the stream is printed
     // into it rather than written raw (a |command keeps its own form).
     if (setting != nullptr && setting[0] != '|' && render_format(setting) != RenderFormat::none)
-        return write_to_renderer(setting, stream, wait);
-    if (setting == nullptr || setting[0] == '\0') return write_to_path("rovat.prn", false, stream, wait);
+        return write_to_renderer(directory, setting, stream, wait);
+    if (setting == nullptr || setting[0] == '\0') return write_to_path(directory, "rovat.prn", false, stream, wait);
     // An empty command prints nothing, so it cannot count as a print.
-    if (setting[0] == '|') return setting[1] != '\0' && write_to_command(setting + 1, stream, wait);
+    if (setting[0] == '|') return setting[1] != '\0' && write_to_command(directory, setting + 1, stream, wait);
     // A named path is followed: devices and queues live behind links.
-    return write_to_path(setting, true, stream, wait);
+    return write_to_path(directory, setting, true, stream, wait);
 }
 }  // namespace
 
-PrintOutcome send_to_printer_port(const char* setting, PrintSource& stream, const char* job_title,
+PrintOutcome send_to_printer_port(int directory, const char* setting, PrintSource& stream, const char* job_title,
                                   const PortWait& wait) {
     // A queue first: its name may end in .pdf without naming a file.
     if (setting != nullptr && starts_with(setting, raw_queue_prefix))
@@ -383,14 +387,14 @@ PrintOutcome send_to_printer_port(const char* setting, PrintSource& stream, cons
     if (setting != nullptr && starts_with(setting, queue_prefix))
         return print_pdf_to_queue(setting + sizeof queue_prefix - 1, job_title, stream, wait);
     PrintOutcome outcome;
-    outcome.printed = send_to_file_or_program(setting, stream, wait);
+    outcome.printed = send_to_file_or_program(directory, setting, stream, wait);
     return outcome;
 }
 
-bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count, const char* job_title,
+bool send_to_printer_port(int directory, const char* setting, const uint8_t* bytes, size_t count, const char* job_title,
                           int finish_limit_ms) {
     WholeStream stream(bytes, count);
-    return send_to_printer_port(setting, stream, job_title, PortWait{.limit_ms = finish_limit_ms}).printed;
+    return send_to_printer_port(directory, setting, stream, job_title, PortWait{.limit_ms = finish_limit_ms}).printed;
 }
 
 }  // namespace rovat::os

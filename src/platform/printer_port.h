@@ -1,5 +1,5 @@
 // Where Print's byte stream goes, from the ROVAT_PRINTER setting:
-// unset or empty, the file rovat.prn in the current directory (replaced; a
+// unset or empty, the file rovat.prn in the directory given (replaced; a
 // symbolic link there is a failure, never followed); "|command", the
 // command's standard input (through /bin/sh -c; a non-zero exit status, or
 // bytes of the stream it left unread, is a failure); a name ending in .pdf or .png, the virtual
@@ -16,10 +16,13 @@
 // closed (or taking in nothing for as long) is a failure, left to finish on
 // its own; lp is ended with its process group instead, so that a job given
 // up on is never printed later. The same holds when a signal that ends the
-// program arrives during the print.
+// program arrives during the print. Relative names are looked up from the
+// directory handle given (see files.h), and a command or the renderer runs there.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/files.h"
 
 namespace rovat {
 
@@ -68,8 +71,9 @@ class PrinterPort {
 public:
     virtual ~PrinterPort() = default;
     // Sends one job; job_title (null when the report has no file name)
-    // names it on a print queue.
-    virtual PrintOutcome print(PrintSource& stream, const char* job_title) = 0;
+    // names it on a print queue; a port that names a file is looked up from
+    // directory, the working directory's handle.
+    virtual PrintOutcome print(int directory, PrintSource& stream, const char* job_title) = 0;
 };
 
 namespace os {
@@ -85,10 +89,10 @@ struct PortWait {
 };
 
 // job_title names a print queue's job; null or empty, "rovat report".
-PrintOutcome send_to_printer_port(const char* setting, PrintSource& stream, const char* job_title,
+PrintOutcome send_to_printer_port(int directory, const char* setting, PrintSource& stream, const char* job_title,
                                   const PortWait& wait = {});
-bool send_to_printer_port(const char* setting, const uint8_t* bytes, size_t count, const char* job_title = nullptr,
-                          int finish_limit_ms = printer_finish_limit_ms);
+bool send_to_printer_port(int directory, const char* setting, const uint8_t* bytes, size_t count,
+                          const char* job_title = nullptr, int finish_limit_ms = printer_finish_limit_ms);
 
 }  // namespace os
 }  // namespace rovat

@@ -426,11 +426,12 @@ void TerminalPlatform::bell() {
     show();
 }
 
-PrintOutcome TerminalPlatform::print(PrintSource& stream, const char* job_title) {
+PrintOutcome TerminalPlatform::print(int directory, PrintSource& stream, const char* job_title) {
     os::PortWait wait;
     wait.woken = [](void* self) { static_cast<TerminalPlatform*>(self)->check_resize(); };
     wait.context = this;
-    const PrintOutcome outcome = os::send_to_printer_port(std::getenv("ROVAT_PRINTER"), stream, job_title, wait);
+    const PrintOutcome outcome =
+        os::send_to_printer_port(directory, std::getenv("ROVAT_PRINTER"), stream, job_title, wait);
     check_signals();  // one that arrived while the print waited ends the program now
     return outcome;
 }

@@ -35,7 +35,7 @@ public:
     Input read_input() override;
     void bell() override;
     bool monochrome() const override { return colours_ < 8; }
-    PrintOutcome print(PrintSource& stream, const char* job_title) override;
+    PrintOutcome print(int directory, PrintSource& stream, const char* job_title) override;
     void finish(const VideoBuffer& video, int cursor_row, int cursor_col) override;
 
 private:

@@ -20,9 +20,8 @@ constexpr char farewell[37] = "     Thank you for using ROVAT.     ";
 void start_up(Program& program) {
     // The platform decides how a monochrome display shows the attributes;
     // the program logic draws the same cells either way.
-    load_config(program);
-    capture_current_directory(program.state.startup_directory);
-    program.state.startup_handle = os::open_directory_handle(".");
+    open_startup_directory(program.state);
+    load_config(startup_directory_handle(program.state), program.config);
     program.state.day_window = DayWindow::middle;
 }
 
@@ -31,7 +30,6 @@ int exit_sequence(Program& program) {
     screen.clear_screen();
     screen.put_text(farewell, 3, 22, 36);
     screen.set_cursor(15, 1);
-    enter_startup_directory(program);
     program.platform.finish(screen.video(), 15, 1);
     return 0;
 }
@@ -79,24 +77,18 @@ int run(Program& program) {
     return exit_sequence(program);
 }
 
-void close_handles(Program& program) {
-    os::close_directory_handle(program.state.startup_handle);
-    os::close_directory_handle(program.state.working_handle);
-    program.state.startup_handle = program.state.working_handle = -1;
-}
-
 }  // namespace
 
 int run_program(Program& program) {
     try {
         int status = run(program);
-        close_handles(program);
+        close_directories(program.state);
         return status;
     } catch (const ProgramEnd& end) {
         // Outside the signal handler, with the terminal already given back.
         if (end.cause == EndCause::hangup || end.cause == EndCause::terminate || end.cause == EndCause::input_lost)
             write_emergency_copy(program);
-        close_handles(program);
+        close_directories(program.state);
         return end.status;
     }
 }

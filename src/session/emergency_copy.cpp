@@ -18,14 +18,15 @@ constexpr int last_number = 99;
 // Room in one directory entry for ".save.99" and the temporary file's additions.
 constexpr size_t longest_name = NAME_MAX - 24;
 
-// name + ".save" (and its numbered forms) in directory, or beside name when
-// directory is null.
+// name + ".save" (and its numbered forms) in directory, or beside name in
+// the working directory when directory is null.
 bool write_copy(const Program& program, const char* directory, const char* name, char* used, size_t size) {
     char base[PATH_MAX];
     const int n = directory == nullptr ? std::snprintf(base, sizeof base, "%s%s", name, suffix)
                                        : std::snprintf(base, sizeof base, "%s/%s%s", directory, name, suffix);
     if (n < 0 || static_cast<size_t>(n) >= sizeof base) return false;
-    return os::save_new_file(base, last_number, program.record.bytes, sizeof program.record.bytes, used, size);
+    const int from = directory == nullptr ? working_directory_handle(program.state) : os::current_directory_handle;
+    return os::save_new_file(from, base, last_number, program.record.bytes, sizeof program.record.bytes, used, size);
 }
 
 }  // namespace
@@ -45,10 +46,9 @@ void write_emergency_copy(Program& program) {
     char shown[PATH_MAX + 1 + PATH_MAX];
     if (written) {
         // Named as the shell that started rovat sees it, even after Directory.
-        char current[PATH_MAX];
-        if (used[0] != '/' && os::current_directory(current, sizeof current) &&
-            std::strcmp(current, program.state.startup_directory.path) != 0) {
-            std::snprintf(shown, sizeof shown, "%s/%s", current, used);
+        const char* working = working_directory_path(program.state);
+        if (used[0] != '/' && working[0] != '\0' && std::strcmp(working, program.state.startup_directory.path) != 0) {
+            std::snprintf(shown, sizeof shown, "%s/%s", working, used);
         } else {
             std::snprintf(shown, sizeof shown, "%s", used);
         }

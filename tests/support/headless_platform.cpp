@@ -17,7 +17,7 @@ Input HeadlessPlatform::read_input() {
     return script[next_key++];
 }
 
-PrintOutcome HeadlessPlatform::print(PrintSource& stream, const char* job_title) {
+PrintOutcome HeadlessPlatform::print(int directory, PrintSource& stream, const char* job_title) {
     ++print_jobs;
     printed.clear();
     const uint8_t* piece = nullptr;
@@ -31,7 +31,7 @@ PrintOutcome HeadlessPlatform::print(PrintSource& stream, const char* job_title)
         return outcome;
     }
     WholeStream whole(printed.data(), printed.size());
-    return os::send_to_printer_port(printer_setting, whole, job_title);
+    return os::send_to_printer_port(directory, printer_setting, whole, job_title);
 }
 
 void HeadlessPlatform::finish(const VideoBuffer& video, int cursor_row, int cursor_col) {

@@ -21,7 +21,7 @@ public:
     Input read_input() override;
     void bell() override { ++bells; }
     bool monochrome() const override { return mono; }
-    PrintOutcome print(PrintSource& stream, const char* job_title) override;
+    PrintOutcome print(int directory, PrintSource& stream, const char* job_title) override;
     void finish(const VideoBuffer& video, int cursor_row, int cursor_col) override;
 
     // Script helpers.

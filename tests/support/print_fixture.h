@@ -26,18 +26,17 @@ protected:
         in_dir_.emplace(startup.string());
     }
     void TearDown() override {
-        if (program_) os::close_directory_handle(program_->state.startup_handle);
+        if (program_) close_directories(program_->state);
         in_dir_.reset();
     }
 
     // Start-up in the scratch directory; call after placing rovat.cfg or rovat.nam there.
     Program& start() {
-        if (program_) os::close_directory_handle(program_->state.startup_handle);
+        if (program_) close_directories(program_->state);
         std::filesystem::current_path(startup);
         program_ = std::make_unique<Program>(platform, platform);
-        capture_current_directory(program_->state.startup_directory);
-        program_->state.startup_handle = os::open_directory_handle(".");
-        load_config(*program_);
+        open_startup_directory(program_->state);
+        load_config(startup_directory_handle(program_->state), program_->config);
         return *program_;
     }
 
@@ -45,7 +44,7 @@ protected:
         const auto other = std::filesystem::path(dir_.path()) / "other";
         std::filesystem::create_directories(other);
         std::filesystem::current_path(other);
-        capture_current_directory(program_->state.working_directory);
+        EXPECT_TRUE(change_working_directory(program_->state, other.c_str()));
         return std::filesystem::canonical(other);
     }
 
