@@ -1,6 +1,7 @@
 // rovat: the weekly travel-expense report, on this terminal.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
@@ -90,12 +91,24 @@ constexpr const char* usage_text =
     "  ROVAT_MOUSE    0: the mouse is left to the terminal, as with --no-mouse\n"
     "  ESCDELAY       milliseconds to wait after Escape for a key sequence (50)\n";
 
+// The help or the version on standard output: status 0, or 1 with a
+// message when it could not all be written (a full disk, a closed output).
+int write_output(std::initializer_list<const char*> texts) {
+    for (const char* text : texts) {
+        if (!rovat::os::write_standard_output(text, std::strlen(text))) {
+            rovat::os::write_standard_error("rovat: standard output could not be written\n");
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int usage_error(const char* problem, const char* argument) {
     rovat::os::write_standard_error("rovat: ");
     rovat::os::write_standard_error(problem);
     if (argument != nullptr) {
         rovat::os::write_standard_error(" '");
-        rovat::cli::write_shown(argument);
+        rovat::os::write_standard_error_shown(argument);
         rovat::os::write_standard_error("'");
     }
     rovat::os::write_standard_error("\n");
@@ -237,15 +250,8 @@ int run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        rovat::os::write_standard_output(usage_lines);
-        rovat::os::write_standard_output(usage_text);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        rovat::os::write_standard_output(rovat::version_line);
-        return 0;
-    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return write_output({usage_lines, usage_text});
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return write_output({rovat::version_line});
     const char* mouse_setting = std::getenv("ROVAT_MOUSE");
     const bool mouse = mouse_setting == nullptr || std::strcmp(mouse_setting, "0") != 0;
     if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "--no-mouse") == 0)) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,47 @@ TEST_F(CommandLineForms, PrintOfManyFilesNeedsNoMoreMemoryThanOne) {
     ASSERT_EQ(run.status, 0) << run.err.substr(0, 500);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(std::stoull(read_file(dir.file("count"))), one.size() * files);
+}
+
+// A file name that is not well-formed UTF-8 reaches CSV and JSON with each
+// ill-formed sequence as U+FFFD, as decoders replace them, so that any
+// decoder reads the output; well-formed characters stay as they are.
+TEST(CommandLineExport, IllFormedUtf8InFileNamesBecomesTheReplacementCharacter) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a surrogate", "a\xED\xA0\x80", "a" + r + r + r},
+        {"above U+10FFFF", "b\xF4\x90\x80\x80", "b" + r + r + r + r},
+        {"overlong in three bytes", "c\xE0\x80\xAF", "c" + r + r + r},
+        {"overlong in four bytes", "d\xF0\x80\x80\xAF", "d" + r + r + r + r},
+        {"overlong in two bytes", "e\xC0\xAF", "e" + r + r},
+        {"a byte that starts nothing", "f\xFF", "f" + r},
+        {"a character cut short", "g\xE2\x82", "g" + r},
+        {"two, three and four bytes", "h\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80", "h\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"the last before the surrogates and of all", "i\xED\x9F\xBF\xF4\x8F\xBF\xBF", "i\xED\x9F\xBF\xF4\x8F\xBF\xBF"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) write_file(dir.file(c.name), image(cleared()));
+    const std::vector<std::string> own_home = {"HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.file("state")};
+    for (const std::string format : {"csv", "json"}) {
+        SCOPED_TRACE(format);
+        const RunResult run = run_in(dir, {"--export=" + format}, own_home);
+        ASSERT_EQ(run.status, 0) << run.err;
+        write_file(dir.file("export.out"), run.out);
+        const RunResult decoded = run_captured({"python3", "-c", "import sys; sys.stdin.buffer.read().decode('utf-8')"},
+                                               dir.file("export.out"));
+        EXPECT_EQ(decoded.status, 0) << decoded.err;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string field = format == "csv" ? "\r\n" + c.shown + "," : "\"" + c.shown + "\"";
+            EXPECT_NE(run.out.find(field), std::string::npos) << run.out.substr(0, 400);
+        }
+        std::filesystem::remove(dir.file("export.out"));
+    }
 }
 
 TEST_F(CommandLineForms, APrinterThatIsNotReadyIsOneLine) {

@@ -80,17 +80,17 @@ int print_reports(PrinterChoice printer, const char* const* names, int count) {
         os::send_to_printer_port(os::current_directory_handle, port, *streams, count == 1 ? names[0] : nullptr);
     if (!outcome.printed) {
         os::write_standard_error("rovat: printer not ready: ");
-        write_shown(port == nullptr || port[0] == '\0' ? "rovat.prn" : port);
+        os::write_standard_error_shown(port == nullptr || port[0] == '\0' ? "rovat.prn" : port);
         if (outcome.message[0] != '\0') {
             os::write_standard_error(": ");
-            write_shown(outcome.message);
+            os::write_standard_error_shown(outcome.message);
         }
         os::write_standard_error("\n");
         return 1;
     }
     if (outcome.message[0] != '\0') {
         os::write_standard_error("rovat: ");
-        write_shown(outcome.message);
+        os::write_standard_error_shown(outcome.message);
         os::write_standard_error("\n");
     }
     return streams->refused() ? 1 : 0;

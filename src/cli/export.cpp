@@ -99,7 +99,10 @@ public:
         if (quoted) out_.put('"');
     }
 
-    // A native file name: valid UTF-8 as it is, any other byte as U+FFFD.
+    // A native file name: well-formed UTF-8 as it is; each ill-formed
+    // sequence (a stray byte, a surrogate, a value above U+10FFFF, an
+    // overlong form, a cut-off character: its longest start that could
+    // still have become a character) as U+FFFD, as decoders replace them.
     void native(const char* name, Quoting quoting) {
         const auto* p = reinterpret_cast<const uint8_t*>(name);
         const size_t length = std::strlen(name);
@@ -108,14 +111,12 @@ public:
                             });
         if (quoted) out_.put('"');
         for (size_t i = 0; i < length;) {
-            const size_t n = utf8_sequence_length(p + i, length - i);
-            if (n == 0) {
+            const Utf8Step step = utf8_step(p + i, length - i);
+            if (step.well_formed)
+                put_escaped(reinterpret_cast<const char*>(p + i), step.length, quoting);
+            else
                 out_.put("\xEF\xBF\xBD", 3);
-                ++i;
-                continue;
-            }
-            put_escaped(reinterpret_cast<const char*>(p + i), n, quoting);
-            i += n;
+            i += step.length;
         }
         if (quoted) out_.put('"');
     }
@@ -175,16 +176,39 @@ private:
         out_.put(bytes, count);
     }
 
-    static size_t utf8_sequence_length(const uint8_t* p, size_t available) {
-        if (p[0] < 0x80) return 1;
-        const size_t n = p[0] >= 0xC2 && p[0] <= 0xDF   ? 2
-                         : p[0] >= 0xE0 && p[0] <= 0xEF ? 3
-                         : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4
-                                                        : 0;
-        if (n == 0 || n > available) return 0;
-        for (size_t k = 1; k < n; ++k)
-            if ((p[k] & 0xC0) != 0x80) return 0;
-        return n;
+    struct Utf8Step {
+        size_t length;
+        bool well_formed;
+    };
+    // The character at p as the well-formed byte sequences of UTF-8 allow
+    // it (the second byte's narrower range after E0, ED, F0 and F4 keeps out
+    // overlong forms, surrogates and values above U+10FFFF); otherwise the
+    // bytes up to where it went wrong, at least one.
+    static Utf8Step utf8_step(const uint8_t* p, size_t available) {
+        const uint8_t lead = p[0];
+        if (lead < 0x80) return {1, true};
+        size_t n = 0;
+        uint8_t low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            n = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            n = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            n = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return {1, false};
+        }
+        size_t k = 1;
+        for (; k < n && k < available; ++k) {
+            if (p[k] < low || p[k] > high) break;
+            low = 0x80;
+            high = 0xBF;
+        }
+        return {k, k == n};
     }
 
     Output& out_;

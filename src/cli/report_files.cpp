@@ -44,24 +44,9 @@ void write_reason(const os::ImageRead& read) {
 
 }  // namespace
 
-void write_shown(const char* text) {
-    char shown[256];
-    size_t n = 0;
-    for (const char* p = text;; ++p) {
-        if (*p == '\0' || n == sizeof shown - 1) {
-            shown[n] = '\0';
-            os::write_standard_error(shown);
-            n = 0;
-            if (*p == '\0') break;
-        }
-        const auto byte = static_cast<unsigned char>(*p);
-        shown[n++] = byte < 0x20 || byte == 0x7F ? '?' : *p;
-    }
-}
-
 void write_error_start(const char* name) {
     os::write_standard_error("rovat: ");
-    write_shown(name);
+    os::write_standard_error_shown(name);
 }
 
 bool load_report_file(const char* name, ReportRecord& record) {

@@ -10,10 +10,7 @@ namespace rovat::cli {
 // otherwise the record is unchanged and "rovat: NAME: reason" is written.
 bool load_report_file(const char* name, ReportRecord& record);
 
-// Text from outside (a file name, a setting) on standard error, its control
-// characters shown as '?' so that none can send a terminal sequence.
-void write_shown(const char* text);
-// "rovat: " and the name, so shown.
+// "rovat: " and the name, its control characters shown as '?'.
 void write_error_start(const char* name);
 
 }  // namespace rovat::cli

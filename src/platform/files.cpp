@@ -450,6 +450,26 @@ bool save_new_file(int directory, const char* base, int last, const void* data, 
 
 void write_standard_output(const char* text) { (void)write_fully(STDOUT_FILENO, text, std::strlen(text)); }
 void write_standard_error(const char* text) { (void)write_fully(STDERR_FILENO, text, std::strlen(text)); }
+
+void write_standard_error_shown(const char* text) {
+    char shown[256];
+    size_t n = 0;
+    for (const char* p = text;; ++p) {
+        if (*p == '\0' || n >= sizeof shown - 2) {
+            (void)write_fully(STDERR_FILENO, shown, n);
+            n = 0;
+            if (*p == '\0') break;
+        }
+        const auto byte = static_cast<unsigned char>(*p);
+        const auto following = static_cast<unsigned char>(p[1]);
+        if (byte == 0xC2 && following >= 0x80 && following <= 0x9F) {
+            shown[n++] = '?';
+            ++p;
+        } else {
+            shown[n++] = byte < 0x20 || byte == 0x7F ? '?' : *p;
+        }
+    }
+}
 bool write_standard_output(const void* bytes, size_t count) { return write_fully(STDOUT_FILENO, bytes, count); }
 
 bool current_directory(char* buffer, size_t size) { return ::getcwd(buffer, size) != nullptr; }

@@ -87,6 +87,11 @@ bool create_file_whole(int directory, const char* name, const void* data, size_t
 // or iostreams (whose start-up the program would otherwise pay for).
 void write_standard_output(const char* text);
 void write_standard_error(const char* text);
+// Text from outside (a file name, a setting, TERM, a message of another
+// program) on standard error, every control character in it shown as '?'
+// so that none can reach the terminal as a command: the C0 controls, DEL,
+// and the C1 controls as UTF-8 spells them (U+0080 to U+009F).
+void write_standard_error_shown(const char* text);
 // count bytes to standard output; false when they could not all be written.
 bool write_standard_output(const void* bytes, size_t count);
 

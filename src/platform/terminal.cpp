@@ -17,6 +17,7 @@
 #include <cwchar>
 
 #include "core/cp437.h"
+#include "platform/files.h"
 #include "platform/printer_port.h"
 #include "platform/signals.h"
 #include "platform/terminal_mouse.h"
@@ -115,7 +116,9 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(bool mouse) {
         return nullptr;
     }
     if (type[0] == '\0' || !term::set_up_terminal(type, STDOUT_FILENO)) {
-        std::fprintf(stderr, "rovat: unknown terminal type '%s'; try TERM=xterm-256color\n", type);
+        os::write_standard_error("rovat: unknown terminal type '");
+        os::write_standard_error_shown(type);
+        os::write_standard_error("'; try TERM=xterm-256color\n");
         return nullptr;
     }
     // Without cursor addressing the form would be one run-on line.
@@ -123,7 +126,9 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(bool mouse) {
     term::load_capability(cup, "cup");
     if (!cup.present()) {
         term::release_terminal();
-        std::fprintf(stderr, "rovat: terminal type '%s' cannot move the cursor; try TERM=xterm-256color\n", type);
+        os::write_standard_error("rovat: terminal type '");
+        os::write_standard_error_shown(type);
+        os::write_standard_error("' cannot move the cursor; try TERM=xterm-256color\n");
         return nullptr;
     }
     term::Capability setaf, setab;

@@ -59,7 +59,7 @@ void write_emergency_copy(Program& program) {
     }
     if (written) {
         os::write_standard_error("rovat: unsaved report written to ");
-        os::write_standard_error(shown);
+        os::write_standard_error_shown(shown);
         os::write_standard_error("\n");
     } else {
         os::write_standard_error("rovat: the unsaved report could not be written, not even in $HOME\n");
