@@ -174,8 +174,7 @@ TEST(Import, AValueTheFieldEditorWouldNotStoreRefusesItsReportAlone) {
         {"\"file\":\"week51\"", "\"file\":\"week\\u001b[2J51\"",
          "rovat: week?[2J51: file: a control character in the name\n"},
         {"\"file\":\"week51\"", "\"file\":\"week\\u008551\"",
-         "rovat: week\xC2\x85"
-         "51: file: a control character in the name\n"},
+         "rovat: week?51: file: a control character in the name\n"},
         {"\"file\":\"week51\"", "\"file\":\"" + std::string(256, 'w') + "\"",
          "rovat: " + std::string(256, 'w') + ": file: a name of 256 bytes or more\n"},
         {"\"file\":\"week51\"", "\"file\":\"\"", "rovat: : file: an empty name\n"},

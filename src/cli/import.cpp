@@ -287,7 +287,7 @@ void warn_about_totals(const Value* given, const ReportRecord& record, const std
     if (check.differing == 0) return;
     write_error_start(name.c_str());
     os::write_standard_error(": warning: ");
-    write_shown(check.first.c_str());
+    os::write_standard_error_shown(check.first.c_str());
     if (check.differing > 1) {
         os::write_standard_error(" (and ");
         os::write_standard_error(std::to_string(check.differing - 1).c_str());
