@@ -6,7 +6,7 @@ set -e
 pkgs=""
 for group in "$@"; do
   case "$group" in
-    build) pkgs="$pkgs cmake make g++ pkg-config libncurses-dev libcairo2-dev" ;;
+    build) pkgs="$pkgs cmake make g++ pkg-config libncurses-dev libcairo2-dev libpaper-dev" ;;
     test)  pkgs="$pkgs libgtest-dev libgmock-dev tmux poppler-utils fonts-dejavu-core man-db groff-base"
            pkgs="$pkgs cups cups-client cups-filters"
            pkgs="$pkgs debhelper lintian" ;;

@@ -549,6 +549,82 @@ TEST(VirtualPrinter, TheProgramFindsTheRendererBesideItself) {
     EXPECT_EQ(p.since_mark().find("Printer Not Ready"), std::string::npos);
 }
 
+// Where ink lies on an image, in dots.
+struct InkBounds {
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+InkBounds ink_bounds(const Image& image) {
+    InkBounds b;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (!image.dark(x, y)) continue;
+            if (b.left < 0 || x < b.left) b.left = x;
+            if (x > b.right) b.right = x;
+            if (b.top < 0) b.top = y;
+            b.bottom = y;
+        }
+    }
+    return b;
+}
+
+// The paper comes from --paper, else from the system's setting (PAPERSIZE,
+// else the file PAPERCONF names, else /etc/papersize); on A4 the Letter
+// sheet is scaled to fit the width inside the same quarter-inch margins and
+// centred, and the printer's bytes are the same.
+TEST_P(PrintedPage, RendersOnTheSystemsPaperOrTheOneGiven) {
+    if (!have_tool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) not installed";
+    TempDir dir;
+    test::write_file(dir.file("rovat.prn"), GetParam().form().bytes);
+    test::write_file(dir.file("a4.conf"), "a4\n");
+    test::write_file(dir.file("letter.conf"), "letter\n");
+    const std::string a4 = "595.276 x 841.89 pts (A4)", letter = "612 x 792 pts (letter)";
+    const struct {
+        const char* what;
+        std::string environment;
+        std::string options;
+        const std::string& page;
+    } cases[] = {
+        {"--paper=a4", "PAPERCONF=" + dir.file("letter.conf"), "--paper=a4", a4},
+        {"--paper=letter over PAPERSIZE", "PAPERSIZE=a4", "--paper=letter", letter},
+        {"PAPERSIZE=a4", "PAPERSIZE=a4", "", a4},
+        {"PAPERSIZE=letter", "PAPERSIZE=letter", "", letter},
+        {"PAPERCONF with a4", "PAPERCONF=" + dir.file("a4.conf"), "", a4},
+        {"PAPERCONF with letter", "PAPERCONF=" + dir.file("letter.conf"), "", letter},
+        {"another size prints on Letter", "PAPERSIZE=legal", "", letter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string command = "env -u PAPERSIZE -u PAPERCONF HOME=" + dir.path() +
+                                    " XDG_STATE_HOME=" + dir.file("state") + " " + c.environment + " " +
+                                    ROVAT_RENDER_BINARY + " " + c.options + " " + dir.file("rovat.prn") + " ";
+        ASSERT_EQ(std::system((command + dir.file("out.pdf")).c_str()), 0);
+        std::string info;
+        ASSERT_TRUE(run_command("pdfinfo " + dir.file("out.pdf"), info, dir));
+        EXPECT_NE(info.find("Page size:       " + c.page), std::string::npos) << info;
+        ASSERT_EQ(std::system((command + dir.file(&c.page == &a4 ? "a4.png" : "letter.png")).c_str()), 0);
+    }
+
+    const Image on_letter(dir.file("letter.png")), on_a4(dir.file("a4.png"));
+    ASSERT_EQ(on_letter.width, 1275);
+    ASSERT_EQ(on_letter.height, 1650);
+    ASSERT_EQ(on_a4.width, 1240);
+    ASSERT_EQ(on_a4.height, 1754);
+    // Letter: the sheet as the printer lays it out (PngShowsTheRuledFrame...).
+    // A4: each point of it moved by the scale that fits 576 points of the
+    // sheet's width into the 559.3 between A4's margins, centred.
+    const double margin = 18, scale = (595.2756 - 2 * margin) / (612 - 2 * margin);
+    const auto across = [&](int x) { return ((595.2756 - 576 * scale) / 2 + (x / dots - margin) * scale) * dots; };
+    const auto down = [&](int y) { return ((841.8898 - 756 * scale) / 2 + (y / dots - margin) * scale) * dots; };
+    const InkBounds letter_ink = ink_bounds(on_letter), a4_ink = ink_bounds(on_a4);
+    ASSERT_GE(letter_ink.left, 0);
+    EXPECT_NEAR(a4_ink.left, across(letter_ink.left), 2.5);
+    EXPECT_NEAR(a4_ink.right, across(letter_ink.right), 2.5);
+    EXPECT_NEAR(a4_ink.top, down(letter_ink.top), 2.5);
+    EXPECT_NEAR(a4_ink.bottom, down(letter_ink.bottom), 2.5);
+    EXPECT_GE(a4_ink.left, margin * dots - 2);
+    EXPECT_LE(a4_ink.right, (595.2756 - margin) * dots + 2);
+}
+
 TEST(RenderCommand, StatusAndMessages) {
     TempDir dir;
     test::write_file(dir.file("rovat.prn"), laserjet_form().bytes);
@@ -564,7 +640,8 @@ TEST(RenderCommand, StatusAndMessages) {
         std::string written;  // a file that must then exist ("stdout": standard output)
         std::string starts;  // and start with these bytes
     } cases[] = {
-        {"--help", 0, "Usage: rovat-render [--format=pdf|png] STREAM OUTPUT", "", ""},
+        {"--help", 0, "Usage: rovat-render [--format=pdf|png] [--paper=a4|letter] STREAM OUTPUT", "", ""},
+        {"--paper=b5 " + prn + dir.file("b5.pdf"), 2, "--paper=b5: the paper is a4 or letter", "", ""},
         {"", 2, "expected STREAM and OUTPUT", "", ""},
         {dir.file("rovat.prn"), 2, "expected STREAM and OUTPUT", "", ""},
         {prn + dir.file("a.pdf") + " " + dir.file("b.pdf"), 2, "expected STREAM and OUTPUT", "", ""},

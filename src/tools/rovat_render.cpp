@@ -1,4 +1,4 @@
-// rovat-render [--format=pdf|png] STREAM OUTPUT: prints a saved printer byte
+// rovat-render [--format=pdf|png] [--paper=a4|letter] STREAM OUTPUT: prints a saved printer byte
 // stream (such as rovat.prn, or standard input for '-') on the virtual
 // printer, to a PDF or PNG file or to standard output ('-'). rovat runs it
 // for a printer setting naming such a file.
@@ -20,16 +20,19 @@ constexpr int status_failed = 1, status_usage = 2;
 constexpr size_t max_stream = 64u << 20;
 
 constexpr const char* usage =
-    "Usage: rovat-render [--format=pdf|png] STREAM OUTPUT\n"
+    "Usage: rovat-render [--format=pdf|png] [--paper=a4|letter] STREAM OUTPUT\n"
     "Prints a saved printer byte stream (such as rovat.prn; - for standard input)\n"
     "on a virtual printer.\n"
     "The stream's language, ESC/P (Epson-compatible dot matrix) or PCL (HP LaserJet),\n"
     "is told from its escape sequences.\n"
-    "  OUTPUT ending in .pdf: a PDF, one US Letter page per printed sheet.\n"
+    "  OUTPUT ending in .pdf: a PDF, one page per printed sheet.\n"
     "  OUTPUT ending in .png: a 150 dpi image of the first sheet; any further\n"
     "                         sheet N goes to OUTPUT-N.png beside it.\n"
     "  --format=pdf|png       the format whatever OUTPUT ends with; needed for\n"
     "                         OUTPUT - (standard output, one PNG sheet at most).\n"
+    "  --paper=a4|letter      the paper, A4 or US Letter; without it the system's\n"
+    "                         (PAPERSIZE, PAPERCONF, /etc/papersize): A4 for a4,\n"
+    "                         Letter for any other. The sheet is scaled to fit.\n"
     "Exit status: 0 done, 1 the stream cannot be read or the output written, 2 usage.\n";
 
 bool read_stream(const char* path, std::vector<uint8_t>& bytes) {
@@ -52,6 +55,7 @@ void fail(const char* first, const char* second = "", const char* third = "") {
 // The stream to read, where the picture goes and in which format.
 struct Request {
     rovat::RenderFormat format = rovat::RenderFormat::none;
+    rovat::Paper paper = rovat::Paper::sheet;  // the system's, unless given
     const char* stream = nullptr;
     const char* output = nullptr;
 };
@@ -72,6 +76,13 @@ bool parse_arguments(int argc, char** argv, Request& request) {
                 return false;
             }
             request.format = pdf ? rovat::RenderFormat::pdf : rovat::RenderFormat::png;
+        } else if (options && std::strncmp(arg, "--paper=", 8) == 0) {
+            const bool a4 = std::strcmp(arg + 8, "a4") == 0, letter = std::strcmp(arg + 8, "letter") == 0;
+            if (!a4 && !letter) {
+                fail(arg, ": the paper is a4 or letter");
+                return false;
+            }
+            request.paper = a4 ? rovat::Paper::a4 : rovat::Paper::letter;
         } else if (options && arg[0] == '-' && arg[1] != '\0') {
             fail("unknown option ", arg, " (see rovat-render --help)");
             return false;
@@ -118,11 +129,12 @@ int render(const Request& request) {
         return status_failed;
     }
     char error[512];
+    const rovat::Paper paper = request.paper != rovat::Paper::sheet ? request.paper : rovat::system_paper();
     const bool rendered =
         to_standard_output(request)
-            ? rovat::render_print_stream_to(bytes.data(), bytes.size(), request.format, 1, error, sizeof error)
+            ? rovat::render_print_stream_to(bytes.data(), bytes.size(), request.format, 1, error, sizeof error, paper)
             : rovat::render_print_stream(bytes.data(), bytes.size(), request.output, error, sizeof error,
-                                         request.format);
+                                         request.format, paper);
     if (!rendered) {
         fail(error);
         return status_failed;

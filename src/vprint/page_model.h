@@ -58,6 +58,9 @@ struct Document {
 // Where each printer puts its text on a US Letter sheet (points).
 namespace geometry {
 inline constexpr float letter_width = 612, letter_height = 792;
+inline constexpr float a4_width = 595.2756f, a4_height = 841.8898f;  // 210 x 297 mm
+// The margin a sheet keeps when it is scaled onto other paper.
+inline constexpr float sheet_margin = 18;
 // The dot-matrix printer: column 0 and the top of form a quarter inch in,
 // an 8-inch line, lines kept a quarter inch above the sheet's bottom.
 inline constexpr float escp_left = 18, escp_top = 18, escp_line_width = 576, escp_bottom_margin = 18;

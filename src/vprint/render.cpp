@@ -136,12 +136,41 @@ std::string failure(const std::string& path, cairo_status_t status) {
     return "cannot write " + path + ": " + cairo_status_to_string(status);
 }
 
-// Where a rendering goes: a named file, or an open descriptor (-1 for none).
+// Where a rendering goes: a named file, or an open descriptor (-1 for none),
+// and on which paper.
 struct Sink {
     std::string path;
     int descriptor = -1;
+    Paper paper = Paper::sheet;
     std::string name() const { return descriptor >= 0 ? "standard output" : path; }
 };
+
+// The size of the paper a sheet is drawn on, in points.
+struct PaperSize {
+    double width, height;
+};
+PaperSize paper_for(const Page& page, Paper paper) {
+    using namespace vprint::geometry;
+    switch (paper) {
+        case Paper::sheet: break;
+        case Paper::letter: return {letter_width, letter_height};
+        case Paper::a4: return {a4_width, a4_height};
+    }
+    return {page.width, page.height};
+}
+
+// The sheet on other paper: scaled so that what lies inside its margins
+// fits inside the same margins of the paper, and centred; on its own
+// paper, as it is.
+void place_on_paper(cairo_t* cr, const Page& page, const PaperSize& paper) {
+    const double margin = vprint::geometry::sheet_margin;
+    const double inner_width = page.width - 2 * margin, inner_height = page.height - 2 * margin;
+    if (inner_width <= 0 || inner_height <= 0) return;
+    const double scale = std::min((paper.width - 2 * margin) / inner_width, (paper.height - 2 * margin) / inner_height);
+    cairo_translate(cr, (paper.width - inner_width * scale) / 2, (paper.height - inner_height * scale) / 2);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -margin, -margin);
+}
 
 cairo_status_t write_to_descriptor(void* closure, const unsigned char* data, unsigned int length) {
     const int descriptor = *static_cast<const int*>(closure);
@@ -157,7 +186,7 @@ cairo_status_t write_to_descriptor(void* closure, const unsigned char* data, uns
 
 bool write_pdf(const Document& document, Sink& sink, std::string& error) {
     const Page blank{vprint::geometry::letter_width, vprint::geometry::letter_height, {}, {}, {}};
-    const Page& first = document.pages.empty() ? blank : document.pages.front();
+    const PaperSize first = paper_for(document.pages.empty() ? blank : document.pages.front(), sink.paper);
     const Surface surface(
         sink.descriptor >= 0
             ? cairo_pdf_surface_create_for_stream(write_to_descriptor, &sink.descriptor, first.width, first.height)
@@ -169,8 +198,12 @@ bool write_pdf(const Document& document, Sink& sink, std::string& error) {
         const size_t pages = std::max<size_t>(1, document.pages.size());
         for (size_t n = 0; n < pages; ++n) {
             const Page& page = document.pages.empty() ? blank : document.pages[n];
-            cairo_pdf_surface_set_size(surface.get(), page.width, page.height);
+            const PaperSize paper = paper_for(page, sink.paper);
+            cairo_pdf_surface_set_size(surface.get(), paper.width, paper.height);
+            cairo_save(cr.get());
+            place_on_paper(cr.get(), page, paper);
             draw_page(cr.get(), document, page);
+            cairo_restore(cr.get());
             cairo_show_page(cr.get());
         }
         status = cairo_status(cr.get());
@@ -196,14 +229,20 @@ bool write_png(const Document& document, Sink& sink, std::string& error) {
     const double scale = png_dots_per_inch / 72;
     for (size_t n = 0; n < pages; ++n) {
         const Page& page = document.pages.empty() ? blank : document.pages[n];
-        // Letter at 150 dpi is exactly 1275 x 1650; float noise must not add a row.
-        const int w = static_cast<int>(std::ceil(page.width * scale - 1e-3));
-        const int h = static_cast<int>(std::ceil(page.height * scale - 1e-3));
+        const PaperSize paper = paper_for(page, sink.paper);
+        // Letter at 150 dpi is exactly 1275 x 1650; float noise must not add
+        // a row. A4 is 1240 x 1754, as its millimetres give it.
+        const bool named = sink.paper != Paper::sheet;
+        const auto dots = [&](double points) {
+            return static_cast<int>(named ? std::round(points * scale) : std::ceil(points * scale - 1e-3));
+        };
+        const int w = dots(paper.width), h = dots(paper.height);
         const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
         Context cr(cairo_create(surface.get()));
         cairo_set_source_rgb(cr.get(), 1, 1, 1);
         cairo_paint(cr.get());
         cairo_scale(cr.get(), scale, scale);
+        place_on_paper(cr.get(), page, paper);
         draw_page(cr.get(), document, page);
         cairo_status_t status = cairo_status(cr.get());
         cr.reset();
@@ -244,15 +283,15 @@ bool render(const uint8_t* bytes, size_t count, RenderFormat format, Sink& sink,
 }  // namespace
 
 bool render_print_stream(const uint8_t* bytes, size_t count, const char* output_path, char* error, size_t error_size,
-                         RenderFormat format) {
-    Sink sink{output_path != nullptr ? output_path : "(none)"};
+                         RenderFormat format, Paper paper) {
+    Sink sink{output_path != nullptr ? output_path : "(none)", -1, paper};
     return render(bytes, count, format != RenderFormat::none ? format : render_format(output_path), sink, error,
                   error_size);
 }
 
 bool render_print_stream_to(const uint8_t* bytes, size_t count, RenderFormat format, int descriptor, char* error,
-                            size_t error_size) {
-    Sink sink{{}, descriptor};
+                            size_t error_size, Paper paper) {
+    Sink sink{{}, descriptor, paper};
     return render(bytes, count, format, sink, error, error_size);
 }
 
