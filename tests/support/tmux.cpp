@@ -333,11 +333,11 @@ TermScreen Tmux::screen() { return parse_capture(capture(), columns_, lines_); }
 PaneState Tmux::state() {
     static constexpr const char* format =
         "#{cursor_x},#{cursor_y},#{pane_dead},#{pane_dead_status},#{alternate_on},#{pane_dead_signal},"
-        "#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag},#{mouse_sgr_flag}";
+        "#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag},#{mouse_sgr_flag},#{keypad_cursor_flag}";
     const std::string text = run({"display-message", "-p", "-t", "rovat", format});
     PaneState s;
     std::istringstream in(text);
-    std::string field[8];
+    std::string field[9];
     for (std::string& f : field) std::getline(in, f, ',');
     s.cursor_x = std::atoi(field[0].c_str());
     s.cursor_y = std::atoi(field[1].c_str());
@@ -349,6 +349,7 @@ PaneState Tmux::state() {
     s.alternate_screen = std::atoi(field[4].c_str()) == 1;
     s.mouse_reporting = field[6].find('1') != std::string::npos;
     s.mouse_sgr = std::atoi(field[7].c_str()) == 1;
+    s.keypad_cursor = std::atoi(field[8].c_str()) == 1;
     return s;
 }
 

@@ -57,6 +57,7 @@ struct PaneState {
     bool alternate_screen = false;
     bool mouse_reporting = false;  // the pane reports mouse buttons (any mode)
     bool mouse_sgr = false;  // in the SGR format
+    bool keypad_cursor = false;  // the cursor keys in application mode (the keypad mode's)
 };
 
 class Tmux {
@@ -90,6 +91,8 @@ public:
     void resize(int columns, int lines);
     // Signals the program (the child of the pane's process, which waits for it).
     void signal(int signal_number);
+    // The program's pid, or -1 once it has ended.
+    pid_t program_pid();
     // Ends the server, which closes the program's terminal under it: a hang-up.
     void kill_server();
 
@@ -103,7 +106,6 @@ public:
 
 private:
     pid_t pane_pid();
-    pid_t program_pid();
     std::string run(const std::vector<std::string>& arguments);
     std::string capture();
 
