@@ -11,6 +11,7 @@
 #include "cli/export.h"
 #include "cli/import.h"
 #include "cli/report_files.h"
+#include "cli/summary.h"
 #include "core/version.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
@@ -24,6 +25,7 @@ constexpr const char* usage_lines =
     "       rovat --export=csv|json [FILE...]\n"
     "       rovat --export=csv-lines [FILE...]\n"
     "       rovat --import [--force] FILE\n"
+    "       rovat --summary[=month|quarter|year|week] [--export=csv|json] [FILE...]\n"
     "       rovat --help | --version\n";
 
 constexpr const char* usage_text =
@@ -46,10 +48,15 @@ constexpr const char* usage_text =
     "                 for standard input) as report files here, each named by\n"
     "                 its \"file\"; an existing file is left alone, --force\n"
     "                 replaces it as Save does\n"
+    "  --summary      the reports' totals by month of their week-ending date\n"
+    "                 (=quarter, =year, =week: by those), an undated row and\n"
+    "                 the grand total, as a table of 132 columns or, with\n"
+    "                 --export=csv or --export=json, as CSV or JSON\n"
     "  --no-mouse     leaves the mouse to the terminal (its own text selection);\n"
     "                 so does ROVAT_MOUSE=0\n"
-    "  Without FILE, --export takes every report file of the current directory\n"
-    "  but the emergency copies NAME.save and NAME.save.1 to .99.\n"
+    "  Without FILE, --export and --summary take every report file of the\n"
+    "  current directory but the emergency copies NAME.save and NAME.save.1\n"
+    "  to .99.\n"
     "  Week-ending dates are read as MMDDYY, else YYMMDD; years 00-69 are\n"
     "  2000-2069, 70-99 are 1970-1999.\n"
     "  A FILE that is not a report is named on standard error and left out\n"
@@ -60,6 +67,7 @@ constexpr const char* usage_text =
     "  ROVAT_PRINTER=week51.pdf rovat --print week51\n"
     "  rovat --export=csv *.EXP > 2026.csv\n"
     "  rovat --export=json week51 | rovat --import --force -\n"
+    "  rovat --summary=quarter\n"
     "\n"
     "Files:\n"
     "  rovat.cfg    colour scheme and printer type, in the start-up directory\n"
@@ -141,11 +149,34 @@ struct Arguments {
     rovat::cli::PrinterChoice printer = rovat::cli::PrinterChoice::from_config;
     bool mouse = true;
     bool force = false;
+    bool summary = false;
+    rovat::cli::SummaryPeriod period = rovat::cli::SummaryPeriod::month;
     const char* const* names = nullptr;
     int files = 0;
 };
 
 enum class Taken { mode, setting, unknown };
+
+// "--summary" and what follows it: nothing (by month) or "=PERIOD".
+Taken take_summary(const char* rest, Arguments& parsed) {
+    using rovat::cli::SummaryPeriod;
+    struct PeriodOption {
+        const char* name;
+        SummaryPeriod period;
+    };
+    static constexpr PeriodOption periods[] = {{"", SummaryPeriod::month},
+                                               {"=month", SummaryPeriod::month},
+                                               {"=quarter", SummaryPeriod::quarter},
+                                               {"=year", SummaryPeriod::year},
+                                               {"=week", SummaryPeriod::week}};
+    for (const PeriodOption& p : periods)
+        if (std::strcmp(rest, p.name) == 0) {
+            parsed.summary = true;
+            parsed.period = p.period;
+            return Taken::setting;
+        }
+    return Taken::unknown;
+}
 
 // One option: a mode (into chosen) or a setting (into parsed).
 Taken take_option(const char* a, Arguments& parsed, Mode& chosen) {
@@ -173,6 +204,8 @@ Taken take_option(const char* a, Arguments& parsed, Mode& chosen) {
         parsed.mouse = false;
     } else if (std::strcmp(a, "--force") == 0) {
         parsed.force = true;
+    } else if (std::strncmp(a, "--summary", 9) == 0) {
+        return take_summary(a + 9, parsed);
     } else {
         return Taken::unknown;
     }
@@ -187,6 +220,11 @@ bool settings_fit(const Arguments& parsed) {
     }
     if (parsed.force && parsed.mode != Mode::import) {
         usage_error("--force goes with --import", nullptr);
+        return false;
+    }
+    if (parsed.summary && parsed.mode != Mode::open && parsed.mode != Mode::export_csv &&
+        parsed.mode != Mode::export_json) {
+        usage_error("--summary goes alone or with --export=csv or --export=json", nullptr);
         return false;
     }
     return true;
@@ -226,9 +264,18 @@ std::optional<Arguments> parse_arguments(int argc, char** argv, bool mouse) {
     return parsed;
 }
 
+int summarise(const Arguments& arguments) {
+    using rovat::cli::SummaryFormat;
+    const SummaryFormat format = arguments.mode == Mode::export_csv    ? SummaryFormat::csv
+                                 : arguments.mode == Mode::export_json ? SummaryFormat::json
+                                                                       : SummaryFormat::table;
+    return rovat::cli::summarise_reports(arguments.period, format, arguments.names, arguments.files);
+}
+
 int run(const Arguments& arguments) {
     const int files = arguments.files;
     const char* const* names = arguments.names;
+    if (arguments.summary) return summarise(arguments);
     switch (arguments.mode) {
         case Mode::print:
             if (files == 0) return usage_error("--print needs the report files to print", nullptr);

@@ -55,25 +55,10 @@ TEST(DirectoryExports, EmergencyCopiesAreLeftOutUnlessNamed) {
     EXPECT_EQ(files_of(named.out), (std::vector<std::string>{"week51.save.1", "week51.save", "rovat.save"}));
 }
 
-// Random reports over two years, some without a valid week-ending date.
-std::vector<std::string> write_random_reports(const CliDirectory& dir, std::mt19937& random, int count) {
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) {
-        const RecordShape shape = i == 0 ? RecordShape::all_zero : i == 1 ? RecordShape::full : RecordShape::random;
-        ReportRecord record = random_record(random, shape);
-        if (i % 7 != 3) put_week_ending(record, random, 25 + i % 2);
-        char name[16];
-        std::snprintf(name, sizeof name, "r%03d", i);
-        names.emplace_back(name);
-        write_file(dir.file(name), record_image(record));
-    }
-    return names;
-}
-
 TEST(DirectoryExports, TidyRowsSumToTheReportTotals) {
     CliDirectory dir;
     std::mt19937 random(2026);
-    write_random_reports(dir, random, 60);
+    write_random_reports(dir.path(), random, 60, 25);
     const RunResult lines = dir.run({"--export=csv-lines"});
     const RunResult totals = dir.run({"--export=csv"});
     ASSERT_EQ(lines.status, 0) << lines.err;
@@ -89,7 +74,7 @@ TEST(DirectoryExports, TidyRowsSumToTheReportTotals) {
 TEST(DirectoryExports, RandomReportsReadBackWithTheirIsoDates) {
     CliDirectory dir;
     std::mt19937 random(51);
-    const std::vector<std::string> names = write_random_reports(dir, random, 40);
+    const std::vector<std::string> names = write_random_reports(dir.path(), random, 40, 25);
     for (const std::string format : {"csv", "json"}) {
         SCOPED_TRACE(format);
         const RunResult run = dir.run({"--export=" + format});

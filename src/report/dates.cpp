@@ -13,11 +13,9 @@ int month_length(int year, int month) {
     return month == 2 && is_leap(year) ? 29 : lengths[month - 1];
 }
 
-int two_digits(const uint8_t* p, bool& ok) {
-    for (int i = 0; i < 2; ++i)
-        if (p[i] < '0' || p[i] > '9') ok = false;
-    return (p[0] - '0') * 10 + (p[1] - '0');
-}
+// A byte that is no digit counts as 0, as in all the digit arithmetic.
+int digit_value(uint8_t byte) { return byte >= '0' && byte <= '9' ? byte - '0' : 0; }
+int two_digits(const uint8_t* p) { return digit_value(p[0]) * 10 + digit_value(p[1]); }
 
 // Days since 1970-01-01 (H. Hinnant's days_from_civil).
 long days_from_civil(CalendarDate date) {
@@ -53,9 +51,7 @@ bool is_valid_date(int year, int month, int day) {
 }
 
 bool date_from_digits(const uint8_t* digits6, CalendarDate& date) {
-    bool ok = true;
-    const int a = two_digits(digits6, ok), b = two_digits(digits6 + 2, ok), c = two_digits(digits6 + 4, ok);
-    if (!ok) return false;
+    const int a = two_digits(digits6), b = two_digits(digits6 + 2), c = two_digits(digits6 + 4);
     if (is_valid_date(full_year(c), a, b)) {
         date = {full_year(c), a, b};
         return true;

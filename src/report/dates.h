@@ -17,7 +17,8 @@ constexpr int full_year(int two_digits) { return two_digits < 70 ? 2000 + two_di
 bool is_valid_date(int year, int month, int day);
 
 // The six stored digits as a date: MMDDYY when that is a valid date, else
-// YYMMDD when that is; false when neither is (or a byte is no digit).
+// YYMMDD when that is; false when neither is. A byte that is no digit
+// counts as 0, as everywhere digits are read.
 bool date_from_digits(const uint8_t* digits6, CalendarDate& date);
 
 // The date days later (earlier when negative).

@@ -47,10 +47,8 @@ def decimal(number, decimals):
 
 
 def calendar_date(six):
-    """Six stored digits as MMDDYY, else YYMMDD; None when neither is a date.
+    """Six digits as MMDDYY, else YYMMDD; None when neither is a date.
     Two-digit years 00-69 are 2000-2069, 70-99 are 1970-1999."""
-    if not six.isdigit():
-        return None
     a, b, c = int(six[0:2]), int(six[2:4]), int(six[4:6])
     for year, month, day in ((c, a, b), (a, b, c)):
         try:
@@ -63,7 +61,7 @@ def calendar_date(six):
 def week_dates(record):
     """The week-ending date and the dates of its days, Sunday first (the
     seven days ending on it, each in its weekday's place); "" for no date."""
-    ending = calendar_date(record[35:41].decode("latin-1"))
+    ending = calendar_date(digits(record, 35, 6))
     if ending is None:
         return "", [""] * 7
     days = [ending - datetime.timedelta(days=back) for back in range(7)]

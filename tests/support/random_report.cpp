@@ -1,6 +1,7 @@
 #include "support/random_report.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -70,13 +71,43 @@ ReportRecord random_record(std::mt19937& random, RecordShape shape) {
     return record;
 }
 
-void put_week_ending(ReportRecord& record, std::mt19937& random, int year) {
+namespace {
+
+void put_date(ReportRecord& record, std::mt19937& random, int year, bool year_first) {
     static constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const int month = 1 + below(random, 12);
     const int day = 1 + below(random, lengths[month - 1]);
     char six[40];
-    std::snprintf(six, sizeof six, "%02d%02d%02d", month, day, year % 100);
+    if (year_first)
+        std::snprintf(six, sizeof six, "%02d%02d%02d", year % 100, month, day);
+    else
+        std::snprintf(six, sizeof six, "%02d%02d%02d", month, day, year % 100);
     std::memcpy(record.at(field::week_ending_date), six, 6);
+}
+
+}  // namespace
+
+void put_week_ending(ReportRecord& record, std::mt19937& random, int year) { put_date(record, random, year, false); }
+
+std::vector<std::string> write_random_reports(const std::string& directory, std::mt19937& random, int count, int year) {
+    static constexpr const char* undated[] = {"000000", "022925", "133126", "310026"};
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        const RecordShape shape = i == 0 ? RecordShape::all_zero : i == 1 ? RecordShape::full : RecordShape::random;
+        ReportRecord record = random_record(random, shape);
+        if (i % 7 == 3)
+            std::memcpy(record.at(field::week_ending_date), undated[(i / 7) % 4], 6);
+        else
+            put_date(record, random, year + i % 2, i % 5 == 4 && year % 100 > 12);
+        char name[16];
+        std::snprintf(name, sizeof name, "r%03d", i);
+        names.emplace_back(name);
+        const std::string image = record_image(record);
+        FILE* f = std::fopen((directory + "/" + name).c_str(), "wb");
+        if (f == nullptr || std::fwrite(image.data(), 1, image.size(), f) != image.size()) std::abort();
+        std::fclose(f);
+    }
+    return names;
 }
 
 std::string record_image(const ReportRecord& record) {

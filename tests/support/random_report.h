@@ -3,6 +3,7 @@
 #pragma once
 #include <random>
 #include <string>
+#include <vector>
 
 #include "report/record.h"
 
@@ -19,5 +20,10 @@ ReportRecord random_record(std::mt19937& random, RecordShape shape = RecordShape
 void put_week_ending(ReportRecord& record, std::mt19937& random, int year);
 
 std::string record_image(const ReportRecord& record);
+
+// count random reports r000, r001, ... in directory, the first cleared and
+// the second full: week-ending dates in year and the next (two digits),
+// some typed YYMMDD, and every seventh with no valid date at all.
+std::vector<std::string> write_random_reports(const std::string& directory, std::mt19937& random, int count, int year);
 
 }  // namespace rovat::test
