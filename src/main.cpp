@@ -133,10 +133,11 @@ int open_with_report(const char* name, bool mouse) {
         return 2;
     }
     auto record = std::make_unique<rovat::ReportRecord>();
-    if (!rovat::cli::load_report_file(name, *record)) return 2;
+    rovat::os::FileStatus status;
+    if (!rovat::cli::load_report_file(name, *record, &status)) return 2;
     std::unique_ptr<rovat::TerminalPlatform> platform = rovat::TerminalPlatform::open(mouse);
     if (!platform) return 2;
-    const rovat::OpenedReport opened{*record, name};
+    const rovat::OpenedReport opened{*record, name, status};
     return rovat::run_application(*platform, *platform, &opened);
 }
 

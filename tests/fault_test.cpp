@@ -40,13 +40,13 @@ std::string visible_files(const std::string& dir) {
 
 // ---- killed while saving ----
 
-// In a child: a new report named "killtest", saved as REP and then saved
-// again and again, until the script runs out.
+// In a child: a new report named "killtest", saved as REP (Y to replacing
+// the old one) and then saved again and again, until the script runs out.
 [[noreturn]] void save_repeatedly(const std::string& dir, int saves) {
     if (chdir(dir.c_str()) != 0) _exit(3);
     HeadlessPlatform platform;
     platform.text("FN").text("killtest").enter();
-    platform.escape().text("FS").text("REP").enter();
+    platform.escape().text("FS").text("REP").enter().text("y");
     for (int i = 1; i < saves; ++i) platform.enter().enter();  // Save again, default name
     Program program(platform, platform);
     run_program(program);
@@ -230,8 +230,9 @@ TEST_F(RealTerminal, SaveUnderAFileSizeLimitFailsAndKeepsTheOldFile) {
     ASSERT_TRUE(p.press("FN", "MON/00")) << p.since_mark();
     ASSERT_TRUE(p.press("\x1b", "Files")) << p.since_mark();  // alone: ESC with the next key would be Alt+key
     ASSERT_TRUE(p.press("FS", "Enter Filename to save:")) << p.since_mark();
+    ASSERT_TRUE(p.press("REP\r", "REP exists. Replace it? (Y/N)")) << p.since_mark();
     p.mark();
-    p.send("REP\r");
+    p.send("y");
     EXPECT_TRUE(p.wait_for("File Not Saved--Press ENTER")) << p.since_mark();
     EXPECT_EQ(kill(p.pid(), 0), 0) << "the program ended, status " << p.wait_exit(0ms);
     EXPECT_EQ(test::read_file(dir.file("REP")), old_report);

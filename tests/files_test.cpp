@@ -409,7 +409,7 @@ TEST(Save, ReplacedFileKeepsItsPermissionBits) {
     test::write_file(path, std::string(1681, 'x'));
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     set_record(h, sample_report('P'));
-    h.platform.enter().key('s').text("week").enter();
+    h.platform.enter().key('s').text("week").enter().text("y");
     h.run();
     EXPECT_EQ(test::read_file(path), sample_report('P'));
     struct stat st {};
@@ -470,6 +470,8 @@ TEST(Save, FileSizeLimitLeavesTheOldFileWhole) {
     std::memcpy(h.program.report_file_name, "keep", 4);
     KeyTrace trace(h);
     h.platform.enter().key('s').enter();
+    const size_t question = KeyTrace::next(h);
+    h.platform.text("y");
     const size_t message = KeyTrace::next(h);
     h.platform.key('x');
     pid_t child = ::fork();
@@ -483,7 +485,8 @@ TEST(Save, FileSizeLimitLeavesTheOldFileWhole) {
         bool shown = trace.has(message) &&
                      test::message_shown(trace.frame(message), "File Not Saved--Press ENTER   ", message_attr);
         bool kept = file_name_field(h) == padded("keep", 25);
-        ::_exit(shown && kept && trace.bells(message) == 1 ? 0 : 1);
+        // One bell for the question whether to replace it, one for the failure.
+        ::_exit(shown && kept && trace.bells(question) == 1 && trace.bells(message) == 2 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -225,11 +225,11 @@ TEST(SaveFromTheMenu, AReadOnlyReportIsNotSaved) {
     write_file(h.dir.file("REP"), old_content);
     ASSERT_EQ(::chmod(h.dir.file("REP").c_str(), 0444), 0);
     std::string message;
-    h.platform.text("FN").text("Ann").escape().text("FS").text("REP");
-    const size_t after_enter = h.platform.script.size() + 1;
-    h.platform.enter().enter();
+    h.platform.text("FN").text("Ann").escape().text("FS").text("REP").enter();
+    const size_t after_yes = h.platform.script.size() + 1;
+    h.platform.text("y").enter();
     h.platform.before_key = [&](size_t n) {
-        if (n == after_enter) message = h.text(23, 3, 30);
+        if (n == after_yes) message = h.text(23, 3, 30);
     };
     h.run();
     EXPECT_EQ(message, "File Not Saved--Press ENTER   ");

@@ -139,7 +139,7 @@ TEST_P(ReadLineTest, TypedLine) {
     screen.set_cursor(13, 27);
     LineBuffer line{};
     line.maximum = static_cast<uint8_t>(c.maximum);
-    read_line(screen, line);
+    EXPECT_TRUE(read_line(screen, line));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(line.text), line.count), c.expected);
     EXPECT_EQ(line.text[line.count], 13);
     EXPECT_EQ(platform.bells, c.bells);
@@ -156,22 +156,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineCase{"EnterAlone", "\r", 25, "", 0},
                       LineCase{"TwentyFifthRefused", std::string(25, 'a') + "\r", 25, std::string(24, 'a'), 1},
                       LineCase{"Backspace", "abc\b\bx\r", 25, "ax", 0},
-                      LineCase{"EscapeClears",
-                               "abc\x1b"
-                               "de\r",
-                               25, "de", 0},
                       LineCase{"ReportNameLimit", std::string(31, 'n') + "\r", 30, std::string(29, 'n'), 2}),
     test::case_name);
 
-TEST_F(ScreenTest, BackspaceAndEscapeBlankTheEchoCells) {
-    platform.text("abc").key(8, scan::backspace).text("x").key(27, scan::escape).enter();
+// Backspace to an empty line blanks the echo; Escape cancels the line,
+// whatever was typed, and nothing after it is read.
+TEST_F(ScreenTest, BackspaceBlanksTheEchoAndEscapeCancels) {
+    platform.text("abc").key(8, scan::backspace).text("x");
+    for (int i = 0; i < 3; ++i) platform.key(8, scan::backspace);
+    platform.enter().text("abc").key(27, scan::escape).text("de").enter();
     screen.clear_screen();
-    screen.set_cursor(13, 6);
-    LineBuffer line{};
-    line.maximum = 25;
-    read_line(screen, line);
-    EXPECT_EQ(line.count, 0);
-    for (int c = 6; c < 10; ++c) EXPECT_TRUE(ch(13, c) == ' ' || ch(13, c) == 0) << c;
+    for (const bool ends_with_enter : {true, false}) {
+        screen.set_cursor(13, 6);
+        LineBuffer line{};
+        line.maximum = 25;
+        EXPECT_EQ(read_line(screen, line), ends_with_enter);
+        EXPECT_EQ(line.count, 0);
+        if (ends_with_enter) {
+            for (int c = 6; c < 10; ++c) EXPECT_TRUE(ch(13, c) == ' ' || ch(13, c) == 0) << c;
+        }
+    }
+    EXPECT_EQ(platform.next_key, 13u);  // nothing read after the Escape
 }
 
 }  // namespace
@@ -198,7 +203,7 @@ TEST(ReadLineOverAValue, TypedTextReplacesTheShownValue) {
     };
     platform.text("NEW1");
     for (int i = 0; i < 4; ++i) platform.key(8, scan::backspace);
-    platform.text("X").escape().text("AB").enter();
+    platform.text("X").key(8, scan::backspace).text("AB").enter();
     LineBuffer line{};
     line.maximum = 25;
     line.shown = 25;
@@ -208,7 +213,7 @@ TEST(ReadLineOverAValue, TypedTextReplacesTheShownValue) {
     EXPECT_EQ(seen[0], value);
     EXPECT_EQ(seen[4], "NEW1" + std::string(21, ' '));
     EXPECT_EQ(seen[8], value);  // backspaced to empty: the value again
-    EXPECT_EQ(seen[10], value);  // Escape: the value again
+    EXPECT_EQ(seen[10], value);  // backspaced to empty again: the value again
     EXPECT_EQ(std::string(reinterpret_cast<char*>(line.text), line.count), "AB");
     std::string last;
     for (int c = 27; c < 52; ++c) last += static_cast<char>(screen.cell(13, c).character);

@@ -2,9 +2,11 @@
 // reference: nothing of the program lives in globals, so tests can run the
 // whole program many times in one process.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
+#include "app/file_identity.h"
 #include "app/state.h"
 #include "core/config_record.h"
 #include "platform/platform.h"
@@ -42,6 +44,12 @@ struct Program {
     // as it can (its first 25 characters, in code page 437): Save's default
     // until a name is typed. Empty otherwise.
     char opened_file_name[long_file_name_size] = {};
+    // The report's own file, the one opened or last saved, as an absolute
+    // path (so that Directory does not move it; empty while there is none),
+    // and what it was then: Save asks before it replaces another file, or
+    // this one when another program has changed it.
+    char report_path[PATH_MAX] = {};
+    FileIdentity report_identity;
     // The run begins as after a successful Open of the record it holds (a
     // report named on the command line) instead of at the menu.
     bool begin_with_report = false;

@@ -1,5 +1,7 @@
 #include "app/report_file.h"
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "app/program.h"
@@ -16,18 +18,64 @@ bool equal_ignoring_case(const char* a, const char* b) {
 }
 }  // namespace
 
-bool read_report_file(int directory, ReportRecord& record, const char* name) {
+bool read_report_file(int directory, ReportRecord& record, const char* name, FileIdentity* identity) {
     // Read-only: a read-only report can be opened, and reading needs no more.
     // Only a regular file that gives its whole record replaces the one in
     // memory: not one that shrank since it was listed, nor a FIFO.
     uint8_t image[report_record_size];
-    if (os::read_file_image(directory, name, image, sizeof image).failure != os::ImageFailure::none) return false;
+    const os::ImageRead read = os::read_file_image(directory, name, image, sizeof image);
+    if (read.failure != os::ImageFailure::none) return false;
     load_report_image(record, image, sizeof image);
+    if (identity != nullptr) *identity = file_identity(read.status, image, sizeof image);
     return true;
 }
 
-bool write_report_file(int directory, const ReportRecord& record, const char* name) {
-    return os::save_file_atomically(directory, name, record.bytes, sizeof record.bytes);
+bool write_report_file(int directory, const ReportRecord& record, const char* name, FileIdentity* identity) {
+    os::FileStatus written;
+    if (!os::save_file_atomically(directory, name, record.bytes, sizeof record.bytes, &written)) return false;
+    if (identity != nullptr) *identity = file_identity(written, record.bytes, sizeof record.bytes);
+    return true;
+}
+
+namespace {
+// The working directory's path as it is now: from its handle, which follows
+// a rename, else as recorded, else (before start-up has taken its handles,
+// for a report named on the command line) the current directory.
+bool working_path(const AppState& state, char* out, size_t size) {
+    if (os::directory_handle_path(working_directory_handle(state), out, size)) return true;
+    std::snprintf(out, size, "%s", working_directory_path(state));
+    return out[0] == '/' || os::current_directory(out, size);
+}
+}  // namespace
+
+void absolute_report_path(const AppState& state, const char* name, char* path, size_t size) {
+    char current[PATH_MAX];
+    if (name[0] != '/' && working_path(state, current, sizeof current)) {
+        const int n = std::snprintf(path, size, "%s/%s", std::strcmp(current, "/") == 0 ? "" : current, name);
+        if (n >= 0 && static_cast<size_t>(n) < size) return;
+    }
+    std::snprintf(path, size, "%s", name);
+}
+
+void adopt_report_file(Program& program, const char* path, const FileIdentity& identity) {
+    std::snprintf(program.report_path, sizeof program.report_path, "%s", path);
+    program.report_identity = identity;
+}
+
+ReplaceQuestion replace_question(const Program& program, const char* path) {
+    os::FileStatus now;
+    // Only a file that Save could replace is asked about: a directory or a
+    // FIFO under the name makes the save fail.
+    const int directory = working_directory_handle(program.state);
+    if (!os::file_status(directory, path, now) || !now.regular) return ReplaceQuestion::none;
+    const FileIdentity& own = program.report_identity;
+    const bool own_name = own.known && std::strcmp(path, program.report_path) == 0;
+    if (!own_name && !same_file(own, now)) return ReplaceQuestion::exists;
+    // The bytes decide even when size and time agree: a writer may have put
+    // the modification time back. A touch leaves the bytes, and asks nothing.
+    uint8_t image[report_record_size];
+    const bool readable = os::read_file_image(directory, path, image, sizeof image).failure == os::ImageFailure::none;
+    return readable && same_bytes(own, image, sizeof image) ? ReplaceQuestion::none : ReplaceQuestion::changed;
 }
 
 bool is_report_file(const os::DirectoryEntry& entry) {

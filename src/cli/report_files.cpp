@@ -49,7 +49,7 @@ void write_error_start(const char* name) {
     os::write_standard_error_shown(name);
 }
 
-bool load_report_file(const char* name, ReportRecord& record) {
+bool load_report_file(const char* name, ReportRecord& record, os::FileStatus* status) {
     uint8_t image[report_record_size];
     const os::ImageRead read = os::read_file_image(os::current_directory_handle, name, image, sizeof image);
     if (read.failure != os::ImageFailure::none) {
@@ -60,6 +60,7 @@ bool load_report_file(const char* name, ReportRecord& record) {
         return false;
     }
     std::memcpy(record.bytes, image, sizeof image);
+    if (status != nullptr) *status = read.status;
     return true;
 }
 

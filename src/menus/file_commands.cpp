@@ -2,6 +2,7 @@
 #include "menus/file_commands.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "app/program.h"
@@ -179,6 +180,10 @@ void remember_opened_name(Program& program, const char* name) {
     const size_t length = std::strlen(name) < sizeof program.opened_file_name ? std::strlen(name) : 0;
     std::memcpy(program.opened_file_name, name, length);
     program.opened_file_name[length] = '\0';
+    // Resolved now: a later Directory does not move the file Save's default names.
+    char path[PATH_MAX];
+    absolute_report_path(program.state, name, path, sizeof path);
+    adopt_report_file(program, path, FileIdentity{});
 }
 
 bool open_report(Program& program) {
@@ -190,24 +195,52 @@ bool open_report(Program& program) {
     const char* name = nullptr;
     if (!choose_report_file(program, list, name)) return false;
     remember_opened_name(program, name);
-    if (name[0] == '\0' || !read_report_file(working_directory_handle(program.state), program.record, name)) {
+    FileIdentity identity;
+    if (name[0] == '\0' ||
+        !read_report_file(working_directory_handle(program.state), program.record, name, &identity)) {
         beep(screen);
         message_box(screen, file_not_found);
         wait_dismissal(screen);
         return false;
     }
+    program.report_identity = identity;
     mark_report_saved(program);
     return true;
 }
 
-void save_report(Program& program) {
+namespace {
+
+// Asks before a Save replaces another file, or the report's own file that
+// another program changed; true when it may go on.
+bool may_replace(Program& program, const char* path, const char* name) {
+    const ReplaceQuestion question = replace_question(program, path);
+    if (question == ReplaceQuestion::none) return true;
+    const char* rest = question == ReplaceQuestion::exists ? " exists. Replace it? (Y/N)"
+                                                           : " was changed by another program. Replace it? (Y/N)";
+    const int rest_length = static_cast<int>(std::strlen(rest));
+    // The name as the file system spells it, in the screen's characters; a
+    // name too long for the box keeps its start and a '~'.
+    uint8_t text[question_max];
+    const int width = question_max - rest_length;
+    int length = os::cp437_from_native(name, text, width);
+    if (length > width) {
+        length = width;
+        text[width - 1] = '~';
+    }
+    std::memcpy(text + length, rest, static_cast<size_t>(rest_length));
+    return ask_yes_no(program.screen, text, length + rest_length);
+}
+
+}  // namespace
+
+bool save_report(Program& program) {
     Screen& screen = program.screen;
     const SavedScreen under_dialog(screen, Slot::dialog);
     show_prompt_box(screen, PromptLayout::file_name, "Enter Filename to save:  ", program.report_file_name);
     LineBuffer line{};
     line.maximum = 25;
     line.shown = report_file_name_size;
-    read_line(screen, line);
+    if (!read_line(screen, line)) return false;
 
     char typed[report_file_name_size + 1];
     char name[long_file_name_size];
@@ -219,8 +252,19 @@ void save_report(Program& program) {
     } else {
         named = default_report_name(program, name, sizeof name);
     }
-    if (named && name[0] != '\0' && write_report_file(working_directory_handle(program.state), program.record, name)) {
+    // A typed name is in the working directory; the default is the report's
+    // own file wherever it is.
+    char path[PATH_MAX] = {};
+    if (line.count == 0 && program.report_path[0] != '\0')
+        std::snprintf(path, sizeof path, "%s", program.report_path);
+    else if (named)
+        absolute_report_path(program.state, name, path, sizeof path);
+    named = named && name[0] != '\0';
+    if (named && !may_replace(program, path, name)) return false;
+    FileIdentity written;
+    if (named && write_report_file(working_directory_handle(program.state), program.record, path, &written)) {
         mark_report_saved(program);
+        adopt_report_file(program, path, written);
         if (line.count > 0) {
             pad_into(program.report_file_name, report_file_name_size, typed);
             program.opened_file_name[0] = '\0';
@@ -231,6 +275,7 @@ void save_report(Program& program) {
         message_box(screen, file_not_saved);
         wait_dismissal(screen);
     }
+    return true;
 }
 
 bool typed_directory_path(const uint8_t* text, int count, char* path, size_t size) {
@@ -257,7 +302,7 @@ bool typed_directory_path(const uint8_t* text, int count, char* path, size_t siz
     return os::expand_home(line, path, size);
 }
 
-void change_directory(Program& program) {
+bool change_directory(Program& program) {
     Screen& screen = program.screen;
     const SavedScreen under_dialog(screen, Slot::dialog);
     for (;;) {
@@ -269,7 +314,7 @@ void change_directory(Program& program) {
         LineBuffer line{};
         line.maximum = 25;
         line.shown = sizeof shown;
-        read_line(screen, line);
+        if (!read_line(screen, line)) return false;
         if (line.count == 0) break;
         char path[PATH_MAX];
         if (typed_directory_path(line.text, line.count, path, sizeof path) &&
@@ -279,6 +324,7 @@ void change_directory(Program& program) {
         beep(screen);
         message_box(screen, path_not_found);
     }
+    return true;
 }
 
 }  // namespace rovat

@@ -13,10 +13,13 @@ struct Program;
 // True when a report was read into the record; false when cancelled or
 // when the file could not be opened.
 bool open_report(Program& program);
-void save_report(Program& program);
-// Save's default after an Open of the native name.
+// Save and Directory: false when cancelled (Escape, or No to a question),
+// with nothing written or changed.
+bool save_report(Program& program);
+// Save's default after an Open of the native name, which becomes the
+// report's own file, still of unknown identity.
 void remember_opened_name(Program& program, const char* name);
-void change_directory(Program& program);
+bool change_directory(Program& program);
 
 // Every report file of the current directory, built afresh by every Open.
 struct FileList {

@@ -123,11 +123,12 @@ std::optional<MenuOutcome> run_command(Program& program, MenuState& state, Comma
         case Command::new_report: return MenuOutcome::new_report;
         case Command::open_report: return open_report(program) ? MenuOutcome::opened_report : MenuOutcome::closed;
         case Command::save:
-            save_report(program);
+            // Cancelled, the menu closes as Escape closes it.
+            if (!save_report(program)) return MenuOutcome::closed;
             state = {files_title, save_item};
             return std::nullopt;
         case Command::directory:
-            change_directory(program);
+            if (!change_directory(program)) return MenuOutcome::closed;
             capture_working_directory(program.state);
             state = {files_title, 0};
             return std::nullopt;

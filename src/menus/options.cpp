@@ -53,6 +53,8 @@ void edit_report_title_name(Program& program) {
     // Nothing is held open while the name is typed: a program ended inside
     // the dialog leaves the file as it was.
     const int directory = startup_directory_handle(program.state);
+    uint8_t before[report_name_size];
+    std::memcpy(before, program.report_name, sizeof before);
     // A short file replaces only the leading bytes of the buffer.
     if (!read_report_name_file(directory, program.report_name, sizeof program.report_name))
         std::memset(program.report_name, ' ', sizeof program.report_name);
@@ -63,7 +65,11 @@ void edit_report_title_name(Program& program) {
     LineBuffer line{};
     line.maximum = title_name_size;
     line.shown = title_name_size;
-    read_line(screen, line);
+    if (!read_line(screen, line)) {
+        // Escape: nothing written, the name as it was.
+        std::memcpy(program.report_name, before, sizeof before);
+        return;
+    }
     if (line.count > 0) {
         std::memset(program.report_name, ' ', title_name_size);
         std::memcpy(program.report_name, line.text, line.count);

@@ -308,6 +308,12 @@ bool copy_contents(int from, int to) {
     }
 }
 
+FileStatus status_of(const struct stat& st) {
+    return FileStatus{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                      static_cast<uint64_t>(st.st_size),
+                      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, S_ISREG(st.st_mode)};
+}
+
 bool overwrite(int fd, const void* data, size_t count) {
     return ::lseek(fd, 0, SEEK_SET) == 0 && write_fully(fd, data, count) &&
            ::ftruncate(fd, static_cast<off_t>(count)) == 0 && ::fsync(fd) == 0;
@@ -315,14 +321,14 @@ bool overwrite(int fd, const void* data, size_t count) {
 
 // The file keeps its inode, and with it its owner, links and attributes. Its
 // old content goes to a temporary file first, and back if the rewrite fails.
-bool rewrite_in_place(int directory, const char* name, const void* data, size_t count) {
+bool rewrite_in_place(int directory, const char* name, const void* data, size_t count, FileStatus* written) {
     const int target = open_regular(directory, name, O_RDWR | O_NOFOLLOW);
     if (target < 0) return false;
     char aside[PATH_MAX];
     const int copy = create_temp_beside(directory, name, aside, sizeof aside);
     bool ok = copy >= 0 && copy_contents(target, copy) && ::fsync(copy) == 0 && sync_directory_of(directory, name);
     if (ok) {
-        ok = overwrite(target, data, count);
+        ok = overwrite(target, data, count) && (written == nullptr || descriptor_status(target, *written));
         // Put back, the copy stays where it is unless that worked.
         const bool restored = ok || (copy_contents(copy, target) && ::fsync(target) == 0);
         if (restored) ::unlinkat(directory, aside, 0);
@@ -362,31 +368,46 @@ mode_t creation_mode() {
 }
 }  // namespace
 
+bool descriptor_status(int fd, FileStatus& status) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    status = status_of(st);
+    return true;
+}
+
+bool file_status(int directory, const char* name, FileStatus& status) {
+    struct stat st {};
+    if (::fstatat(directory, name, &st, 0) != 0) return false;
+    status = status_of(st);
+    return true;
+}
+
 ImageRead read_file_image(int directory, const char* name, void* buffer, size_t size) {
     const int fd = ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {ImageFailure::cannot_open, errno, 0};
+    if (fd < 0) return {ImageFailure::cannot_open, errno, 0, {}};
     struct stat st {};
-    ImageRead result{ImageFailure::none, 0, 0};
+    ImageRead result{ImageFailure::none, 0, 0, {}};
     if (::fstat(fd, &st) != 0) {
-        result = {ImageFailure::read_error, errno, 0};
+        result = {ImageFailure::read_error, errno, 0, {}};
     } else if (S_ISDIR(st.st_mode)) {
         result.failure = ImageFailure::directory;
     } else if (!S_ISREG(st.st_mode)) {
         result.failure = ImageFailure::not_regular;
     } else if (static_cast<uint64_t>(st.st_size) != size) {
-        result = {ImageFailure::wrong_size, 0, static_cast<uint64_t>(st.st_size)};
+        result = {ImageFailure::wrong_size, 0, static_cast<uint64_t>(st.st_size), {}};
     } else {
+        result.status = status_of(st);
         const long got = read_fully(fd, buffer, size);
-        if (got < 0) result = {ImageFailure::read_error, errno, 0};
+        if (got < 0) result = {ImageFailure::read_error, errno, 0, {}};
         // Shortened since fstat: what is there now is not a whole image.
         else if (static_cast<size_t>(got) != size)
-            result = {ImageFailure::wrong_size, 0, static_cast<uint64_t>(got)};
+            result = {ImageFailure::wrong_size, 0, static_cast<uint64_t>(got), {}};
     }
     ::close(fd);
     return result;
 }
 
-bool save_file_atomically(int directory, const char* name, const void* data, size_t count) {
+bool save_file_atomically(int directory, const char* name, const void* data, size_t count, FileStatus* written) {
     char target[PATH_MAX];
     if (name == nullptr || name[0] == '\0' || !resolve_links(directory, name, target, sizeof target)) return false;
     remove_stale_temps(directory, target);
@@ -401,12 +422,13 @@ bool save_file_atomically(int directory, const char* name, const void* data, siz
     if (fd < 0) return false;
     const bool kept = replacing ? existing.st_nlink == 1 && keep_attributes(directory, target, existing, fd)
                                 : ::fchmod(fd, creation_mode()) == 0;
-    bool ok = kept && write_fully(fd, data, count) && ::fsync(fd) == 0;
+    bool ok = kept && write_fully(fd, data, count) && ::fsync(fd) == 0 &&
+              (written == nullptr || descriptor_status(fd, *written));
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::renameat(directory, temp, directory, target) == 0;
     if (!ok) {
         ::unlinkat(directory, temp, 0);
-        return replacing && !kept && rewrite_in_place(directory, target, data, count);
+        return replacing && !kept && rewrite_in_place(directory, target, data, count, written);
     }
     return sync_directory_of(directory, target);
 }

@@ -46,12 +46,25 @@ private:
     int fd_ = -1;
 };
 
+// What tells one state of a file from another without reading it.
+struct FileStatus {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified_ns = 0;  // modification time, nanoseconds since the epoch
+    bool regular = false;
+};
+// The status of an open descriptor; false when it cannot be told.
+bool descriptor_status(int fd, FileStatus& status);
+// The status of the file name reaches from directory (through its symbolic
+// links); false when nothing is there or it cannot be told.
+bool file_status(int directory, const char* name, FileStatus& status);
+
 // Why a file could not be read as one image of a fixed size.
 enum class ImageFailure : uint8_t { none, cannot_open, directory, not_regular, wrong_size, read_error };
 struct ImageRead {
     ImageFailure failure;
     int error;  // errno, for cannot_open and read_error
     uint64_t size;  // the file's size, for wrong_size
+    FileStatus status;  // of the file read, when failure is none
 };
 // Reads exactly size bytes from a regular file of exactly that size. It is
 // opened without blocking, so a FIFO or a device can neither hold the program
@@ -66,7 +79,9 @@ ImageRead read_file_image(int directory, const char* name, void* buffer, size_t 
 // after its old content is copied aside. The directory is flushed to disk
 // before success is reported, and temporary files that an earlier run left
 // behind there are removed.
-bool save_file_atomically(int directory, const char* name, const void* data, size_t count);
+// The status of the file as written goes to written when it is given.
+bool save_file_atomically(int directory, const char* name, const void* data, size_t count,
+                          FileStatus* written = nullptr);
 // Writes data as a new file, mode 0600, named base, or base.1 ... base.last
 // when those exist. The name appears only with the whole content, after it
 // is on disk, and never replaces a file, even one made meanwhile. The name

@@ -39,8 +39,8 @@ void wait_dismissal(Screen& screen) {
 }
 
 // Echoes at the cursor (characters only), Backspace takes back the last
-// character, Escape clears the line typed so far, Enter ends it.
-void read_line(Screen& screen, LineBuffer& line) {
+// character, Escape cancels, Enter ends it.
+bool read_line(Screen& screen, LineBuffer& line) {
     const int start_row = screen.cursor_row(), start_column = screen.cursor_column();
     const int limit = line.maximum > 0 ? line.maximum - 1 : 0;
     const int shown = line.shown;
@@ -68,11 +68,9 @@ void read_line(Screen& screen, LineBuffer& line) {
             continue;
         }
         if (key.character == key_char::escape) {
-            place(0);
-            if (count > 0) screen.fill_characters(start_row, start_column, count, ' ');
-            count = 0;
-            show_value_again();
-            continue;
+            line.count = 0;
+            line.text[0] = key_char::enter;
+            return false;
         }
         if (key.character == 0 || key.character < 32) continue;  // non-printing keys
         if (count >= limit) {
@@ -86,13 +84,32 @@ void read_line(Screen& screen, LineBuffer& line) {
     }
     line.count = static_cast<uint8_t>(count);
     line.text[count] = key_char::enter;  // the closing CR
+    return true;
 }
 
+namespace {
+void draw_message_box(Screen& screen, const uint8_t* text, int length) {
+    const int right = length + 4;
+    for (int row = 22; row <= 24; ++row) screen.fill_characters(row, 1, right, ' ');
+    screen.draw_frame(22, 1, 24, right, screen.config().message_attribute);
+    screen.put_text(text, 23, 3, length);
+    screen.set_attributes(23, 2, length + 2, screen.config().message_attribute);
+}
+}  // namespace
+
 void message_box(Screen& screen, const char* text) {
-    for (int row = 22; row <= 24; ++row) screen.fill_characters(row, 1, 34, ' ');
-    screen.draw_frame(22, 1, 24, 34, screen.config().message_attribute);
-    screen.put_text(text, 23, 3, 30);
-    screen.set_attributes(23, 2, 32, screen.config().message_attribute);
+    draw_message_box(screen, reinterpret_cast<const uint8_t*>(text), 30);
+}
+
+bool ask_yes_no(Screen& screen, const uint8_t* text, int length) {
+    beep(screen);
+    draw_message_box(screen, text, length < question_max ? length : question_max);
+    screen.set_cursor(23, 3 + (length < question_max ? length : question_max));
+    for (;;) {
+        const Key key = wait_key(screen);
+        if (key.character == 'Y' || key.character == 'y') return true;
+        if (key.character == 'N' || key.character == 'n' || key.character == key_char::escape) return false;
+    }
 }
 
 void show_prompt_box(Screen& screen, PromptLayout layout, const char* prompt, const char* value) {

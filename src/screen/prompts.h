@@ -25,10 +25,16 @@ struct LineBuffer {
     uint8_t text[256];
     uint8_t shown = 0;
 };
-void read_line(Screen& screen, LineBuffer& line);
+// False when Escape cancelled the line: nothing typed counts.
+bool read_line(Screen& screen, LineBuffer& line);
 
 // text is exactly 30 characters.
 void message_box(Screen& screen, const char* text);
+// A question in the message box's place, the box as wide as the text (at
+// most question_max characters), after the bell: true for Y, false for N or
+// Escape; other keys and the mouse wait on. The caller restores the screen.
+inline constexpr int question_max = 75;
+bool ask_yes_no(Screen& screen, const uint8_t* text, int length);
 
 enum class PromptLayout { file_name, directory };
 // Draws the box (the caller has saved the screen into slot B first), the

@@ -71,6 +71,9 @@ int run(Program& program) {
         if (command == PageCommand::new_report) {
             clear_report(program.record, program.totals);
             mark_report_saved(program);
+            // Save's default stays, but the file is not the new report's:
+            // Save asks before it replaces it.
+            program.report_identity = FileIdentity{};
         }
         command = page_cycle(program);
     }
@@ -99,6 +102,7 @@ int run_application(Platform& platform, PrinterPort& printer, const OpenedReport
     if (opened != nullptr) {
         program->record = opened->record;
         remember_opened_name(*program, opened->name);
+        program->report_identity = file_identity(opened->status, opened->record.bytes, report_record_size);
         mark_report_saved(*program);
         program->begin_with_report = true;
     }

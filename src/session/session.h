@@ -9,6 +9,7 @@ namespace rovat {
 struct OpenedReport {
     const ReportRecord& record;
     const char* name;
+    os::FileStatus status;  // of the file read
 };
 
 // The whole program on the given platform and printer port; returns the
