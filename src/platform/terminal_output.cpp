@@ -33,8 +33,18 @@ void Output::open(int fd) {
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
     const int own = ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (own >= 0 && isatty(own)) {
-        fd_ = own;
         own_ = true;
+        // The new description takes fd's place until close(), so the screen
+        // still goes out on fd, where tools that trace a terminal look for it.
+        const int shells = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        if (shells >= 0 && dup2(own, fd) == fd) {
+            ::close(own);
+            shells_ = shells;
+            fd_ = fd;
+            return;
+        }
+        if (shells >= 0) ::close(shells);
+        fd_ = own;
         return;
     }
     if (own >= 0) ::close(own);
@@ -43,7 +53,13 @@ void Output::open(int fd) {
 }
 
 void Output::close() {
-    if (own_) ::close(fd_);
+    if (own_ && shells_ >= 0) {
+        (void)dup2(shells_, fd_);
+        ::close(shells_);
+        shells_ = -1;
+    } else if (own_) {
+        ::close(fd_);
+    }
     own_ = false;
     fd_ = -1;
 }

@@ -40,6 +40,7 @@ public:
 private:
     ssize_t write_some(const char* bytes, size_t count);
     int fd_ = -1;
+    int shells_ = -1;  // the description fd had before open(), given back by close()
     bool own_ = false;
     bool stalled_ = false;  // the last flush was cut short by a terminal that did not read
     size_t length_ = 0;
