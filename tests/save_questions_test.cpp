@@ -15,8 +15,10 @@
 
 #include "support/headless_program.h"
 #include "support/key_trace.h"
+#include "support/page_screens.h"
 #include "support/print_server.h"
 #include "support/sample_report.h"
+#include "support/tmux.h"
 
 namespace rovat {
 namespace {
@@ -81,7 +83,8 @@ class SaveQuestion : public testing::TestWithParam<std::tuple<QuestionCase, char
 // open-Old WEEK51, New when asked, a name typed, another program at work,
 // Save with an empty line, and the answer.
 TEST_P(SaveQuestion, AskedWhenNeededAndAnswered) {
-    const auto& [c, answer] = GetParam();
+    const QuestionCase& c = std::get<0>(GetParam());
+    const char answer = std::get<1>(GetParam());
     SaveRun r;
     const std::string week = r.file("WEEK51");
     write_file(week, old_report);
@@ -245,6 +248,44 @@ TEST(SaveDefault, StaysWithTheOpenedFileAfterDirectory) {
     EXPECT_EQ(read_file(r.file("other/WEEK51")), other_report);
     EXPECT_EQ(read_file(r.file("other/NEW1")).substr(0, 3), "Zed");
     EXPECT_FALSE(test::file_exists(r.file("NEW1")));
+}
+
+// The same through the real binary for a relative FILE on the command line:
+// rovat sub/wk, Directory to other, Save with an empty line writes sub/wk,
+// not other/sub/wk.
+TEST(SaveDefault, CommandLineFileStaysAfterDirectory) {
+    if (!test::Tmux::available()) GTEST_SKIP() << "tmux is not installed: no terminal to test in";
+    test::TempDir dir;
+    for (const char* d : {"sub", "other", "other/sub"}) ASSERT_EQ(::mkdir(dir.file(d).c_str(), 0755), 0);
+    write_file(dir.file("sub/wk"), old_report);
+    write_file(dir.file("other/sub/wk"), other_report);
+    test::Tmux tmux;
+    test::Tmux::Options options;
+    options.environment = {"HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.file("state")};
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY, "sub/wk"}, dir.path(), options));
+    ASSERT_TRUE(tmux.wait_for(test::editing_page));
+    tmux.send_text("Zed");
+    tmux.send({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("Zed"));
+    tmux.send({"Escape"});
+    ASSERT_TRUE(tmux.wait_for(test::menu_open));
+    tmux.send({"Enter", "d"});
+    ASSERT_TRUE(tmux.wait_for_text("Enter New Directory:"));
+    tmux.send_text("other");
+    tmux.send({"Enter"});
+    ASSERT_TRUE(tmux.wait_for([](const test::TermScreen& screen) {
+        return !screen.contains("Enter New Directory:") && screen.contains("Directory");
+    }));
+    tmux.send({"s"});
+    ASSERT_TRUE(tmux.wait_for_text("Enter Filename to save:"));
+    tmux.send({"Enter"});
+    ASSERT_TRUE(tmux.wait_for(test::save_current));
+    EXPECT_FALSE(tmux.screen().contains("Replace it?")) << tmux.screen().dump();
+    EXPECT_EQ(read_file(dir.file("sub/wk")).substr(0, 3), "Zed");
+    EXPECT_EQ(read_file(dir.file("other/sub/wk")), other_report);
+    tmux.send({"Escape"});
+    ASSERT_TRUE(tmux.wait_for(test::editing_page));
+    EXPECT_EQ(test::quit_from_page(tmux), 0) << tmux.screen().dump();
 }
 
 }  // namespace
