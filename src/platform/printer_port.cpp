@@ -1,5 +1,6 @@
 #include "platform/printer_port.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -90,25 +91,42 @@ Waited wait_ready(const PortWait& wait, int fd, short events, int other_fd, int6
     }
 }
 
-// Writes the whole stream to a descriptor that does not block: false when a
+// Writes count bytes to a descriptor that does not block: false when a
 // write fails, the descriptor takes no byte for the time limit, an ending
 // signal arrives, or ended_fd (the reading program's end, -1 for none) shows
-// that nobody will take the rest.
+// that nobody will take the rest. A device that polls as ready yet takes
+// nothing (a driver without poll) is asked again after a pause, not in a
+// busy loop.
+bool write_piece(int fd, const uint8_t* bytes, size_t count, const PortWait& wait, int ended_fd) {
+    constexpr int64_t pause_ms = 20;
+    int64_t progress_at = now_ms();
+    bool ready_in_vain = false;
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            progress_at = now_ms();
+            ready_in_vain = false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return false;
+        const int64_t left = progress_at + wait.limit_ms - now_ms();
+        if (left <= 0) return false;
+        const Waited waited = ready_in_vain ? wait_ready(wait, -1, 0, ended_fd, std::min(left, pause_ms))
+                                            : wait_ready(wait, fd, POLLOUT, ended_fd, left);
+        if (waited == Waited::other || signals::ending() != 0) return false;
+        if (waited == Waited::given_up && !ready_in_vain) return false;
+        ready_in_vain = waited == Waited::ready;
+    }
+    return true;
+}
+
 bool write_stream(int fd, PrintSource& stream, const PortWait& wait, int ended_fd = -1) {
     const uint8_t* piece = nullptr;
-    for (size_t count = stream.next(piece); count != 0; count = stream.next(piece)) {
-        size_t done = 0;
-        while (done < count) {
-            const ssize_t n = ::write(fd, piece + done, count - done);
-            if (n >= 0) {
-                done += static_cast<size_t>(n);
-                continue;
-            }
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN || wait_ready(wait, fd, POLLOUT, ended_fd, wait.limit_ms) != Waited::ready)
-                return false;
-        }
-    }
+    for (size_t count = stream.next(piece); count != 0; count = stream.next(piece))
+        if (!write_piece(fd, piece, count, wait, ended_fd)) return false;
     return true;
 }
 
