@@ -1,10 +1,11 @@
 // The key decoder under byte streams built from pieces whose keys are known:
 // characters (ASCII and UTF-8), registered sequences split anywhere within
 // the delay, Alt-digit and ESC Tab, a lone Escape that the delay decides,
-// control sequences nobody registered, and bytes that are no UTF-8 between
+// control sequences nobody registered (of any length), and bytes that are no UTF-8 between
 // them. Each piece must give exactly its keys, leave nothing undecided, and
 // only the bad bytes may count as dropped. Mouse reports, in both formats,
-// must give exactly their report and no key.
+// must give exactly their report and no key, also when their rest comes
+// later than the delay.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -124,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t kind = in.take() % 9, a = in.take(), b = in.take();
         // Between pieces any time may pass.
         const int elapsed = in.take() % (3 * delay);
-        uint8_t bytes[40];
+        uint8_t bytes[300];
         size_t length = 0;
         bool dropped = false;
         switch (kind) {
@@ -171,10 +172,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 check.finish(false, false);
                 continue;
             }
-            case 5: {  // a control sequence nobody registered: parameters, final byte q
+            case 5: {  // a control sequence nobody registered: parameters (any number), final byte q
                 bytes[length++] = 27;
                 bytes[length++] = '[';
-                for (int i = 0; i < a % 12; ++i)
+                const int parameters = b & 0x40 ? 30 + a : a % 12;
+                for (int i = 0; i < parameters; ++i)
                     bytes[length++] = static_cast<uint8_t>(i % 3 == 2 ? ';' : '0' + b % 10);
                 bytes[length++] = 'q';
                 check.expect(Key{0, rovat::scan::unused});
@@ -197,6 +199,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                             static_cast<uint8_t>(33 + b % 100)};
                     length = sizeof x10;
                     std::memcpy(bytes, x10, length);
+                }
+                // Over a slow link the rest may come later than the delay.
+                if (a & 0x40) {
+                    check.feed(in, bytes, 3, elapsed);
+                    for (size_t i = 3; i < length; ++i) {
+                        decoder.feed(bytes[i], in.take() * 4 % KeyDecoder::rest_wait_ms);
+                        check.drain();
+                    }
+                    check.finish(false, false);
+                    continue;
                 }
                 break;
             }

@@ -81,6 +81,28 @@ protected:
     TempDir dir;
 };
 
+// Over a slow link a report may come in two pieces further apart than an
+// Escape's delay: it is still one click, not Escape and typed keys.
+TEST_F(MouseTerminal, AReportInTwoSlowPiecesIsOneClick) {
+    Tmux tmux;
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
+    ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
+    ASSERT_TRUE(wait_for_mouse(tmux, true));
+    tmux.send_text("FN");
+    ASSERT_TRUE(wait_for_cursor(tmux, 3, 8));
+    tmux.send_text("Ann");
+    const std::string report = click(3, 50);
+    const size_t cut = report.find(';', 4);  // within the press, after ESC [ < 0 ;
+    tmux.send_bytes(report.substr(0, cut));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux.send_bytes(report.substr(cut));
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 3, 8, 4) == "Ann "; }));
+    ASSERT_TRUE(wait_for_cursor(tmux, 3, 49));  // the field clicked (Location) has the cursor
+    const TermScreen s = tmux.screen();
+    EXPECT_FALSE(s.contains("open-New")) << "the menu opened";
+    EXPECT_FALSE(s.contains("51;4")) << s.dump();
+}
+
 TEST_F(MouseTerminal, FieldsBottomLineMenuAndSaveBySgrReports) {
     Tmux tmux;
     ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));

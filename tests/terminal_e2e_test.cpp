@@ -148,17 +148,38 @@ TEST_F(Terminal, TooSmallATerminalHoldsTheProgramUntilItGrows) {
     o.lines = 20;
     ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
     ASSERT_TRUE(tmux.wait_for_text("rovat needs a terminal of 80 x 24 or more; this one is 70 x 20"));
-    tmux.send({"Right"});  // not acted on while held
+    tmux.send({"Right"});  // kept until the terminal is large enough, not acted on while held
     tmux.resize(80, 23);
     ASSERT_TRUE(tmux.wait_for_text("this one is 80 x 23"));
     EXPECT_EQ(tmux.screen().line(1), "");
     tmux.resize(80, 25);
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.line(1) == menu_bar && highlighted(s, 1, files); }));
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.line(1) == menu_bar && highlighted(s, 1, options); }));
+    EXPECT_FALSE(highlighted(tmux.screen(), 1, files));
     EXPECT_FALSE(tmux.screen().contains("rovat needs"));
     EXPECT_EQ(tmux.screen().cell(2, 0).text, "╔");
     // The program goes on.
     tmux.send({"Right"});
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return highlighted(s, 1, options); }));
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return highlighted(s, 1, print); }));
+}
+
+// A paste that a resize to too small a terminal cuts in two arrives whole,
+// in order, once the terminal is large enough again.
+TEST_F(Terminal, KeysTypedWhileTooSmallAreActedOnInOrderOnceItGrows) {
+    Tmux tmux;
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
+    ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
+    tmux.send_text("FN");
+    ASSERT_TRUE(tmux.wait_for_text("ESC-Menu"));
+    tmux.send_text("Pas");
+    tmux.resize(70, 25);
+    ASSERT_TRUE(tmux.wait_for_text("this one is 70 x 25"));
+    tmux.send_text("te of");
+    tmux.send({"Enter"});
+    tmux.send_text("Oslo");
+    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) {
+        return s.line(3).find("Name: Paste of ") != std::string::npos && s.contains("Oslo");
+    }));
 }
 
 TEST_F(Terminal, TooNarrowATerminalStillShowsItsWholeSize) {

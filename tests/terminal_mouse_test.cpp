@@ -136,7 +136,7 @@ TEST_P(Decoder, ReadsReportsAmongKeys) {
         decoder.feed(b, c.gap_ms);
         drain();
     }
-    if (c.idle_at_end) decoder.idle(50);
+    if (c.idle_at_end) decoder.idle(decoder.wait_limit());
     drain();
     EXPECT_EQ(decided, c.decided);
     EXPECT_FALSE(decoder.escape_pending());
@@ -153,6 +153,42 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"EscapeInsideStartsAfresh", "\033[<\033[<0;1;1M", 0, false, "\033[<M"},
                     StreamCase{"AltDigitStillF1", "\0331", 0, false, std::string(1, '\0')}),
     testing::PrintToStringParamName());
+
+// Over a slow link the rest of a report may come later than an Escape's
+// delay: once ESC [ < or ESC [ M has arrived, the rest is waited for, up to
+// the decoder's longer limit; what is cut short beyond it falls apart.
+TEST(DecoderTiming, AReportBegunWaitsForItsRest) {
+    const struct {
+        const char* what;
+        std::string start, rest;
+        int gap_ms;
+        std::string decided;
+    } cases[] = {
+        {"SGR in slow pieces", "\033[<", "0;51;4Mx", 200, "Mx"},
+        {"X10 in slow pieces", "\033[M", " !\"x", 200, "Mx"},
+        {"SGR rest too late", "\033[<", "0;51;4Mx", KeyDecoder::rest_wait_ms, "\033[<0;51;4Mx"},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder(50);
+        std::string decided;
+        auto drain = [&] {
+            Decoded d{};
+            while (decoder.next(d)) decided += d.is_mouse ? 'M' : static_cast<char>(d.key.character);
+        };
+        for (unsigned char b : c.start) decoder.feed(b, 0);
+        drain();
+        EXPECT_EQ(decided, "") << c.what;
+        decoder.idle(c.gap_ms - 1);
+        drain();
+        EXPECT_EQ(decided, "") << c.what << ": decided before the rest could come";
+        for (unsigned char b : c.rest) {
+            decoder.feed(b, c.gap_ms);
+            drain();
+        }
+        EXPECT_EQ(decided, c.decided) << c.what;
+        EXPECT_FALSE(decoder.escape_pending()) << c.what;
+    }
+}
 
 }  // namespace
 }  // namespace rovat::term

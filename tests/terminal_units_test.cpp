@@ -155,9 +155,9 @@ TEST(KeyDecoder, DecidesKeysByTerminalFamily) {
              "b")},
          {chr('b')}},
         {"xterm",
-         "a control sequence too long to hold is cut off",
+         "a control sequence too long to hold is still one key",
          {in("\x1b[" + std::string(30, '1') + "9m")},
-         {unused, chr('9'), chr('m')}},
+         {unused}},
         // vt220 and the Linux console: Find and Select stand where Home and End are.
         {"vt220", "Find and Select", {in("\x1b[1~\x1b[4~")}, {ext(scan::home), ext(scan::end)}},
         {"linux", "F1 and F5", {in("\x1b[[A\x1b[[E")}, {ext(scan::f1), ext(scan::f5)}},
@@ -225,6 +225,36 @@ TEST(KeyDecoder, DecidesKeysByTerminalFamily) {
         EXPECT_EQ(describe(got.keys), describe(c.expected)) << c.family << ": " << c.what;
         EXPECT_EQ(got.dropped, c.dropped) << c.family << ": " << c.what;
         EXPECT_EQ(keys.decoder.escape_pending(), c.undecided) << c.family << ": " << c.what;
+    }
+}
+
+// A control sequence is one unused key however long it is: nothing of it
+// reaches a field, and what follows it is decoded as usual.
+TEST(KeyDecoder, SequencesOfAnyLengthAreOneUnusedKey) {
+    const auto repeated = [](const std::string& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<Key> expected;
+    } cases[] = {
+        {"forty parameters", {in("\x1b[" + repeated("1;", 40) + "Mx")}, {unused, chr('x')}},
+        {"one byte more than is held", {in("\x1b[" + repeated("1", 31) + "~x")}, {unused, chr('x')}},
+        {"a thousand digits", {in("\x1b[" + repeated("9", 1000) + "hx")}, {unused, chr('x')}},
+        {"in pieces", {in("\x1b[" + repeated("1;", 20)), in(repeated("1;", 20), 10), in("Mx", 10)}, {unused, chr('x')}},
+        {"cut short by an Escape", {in("\x1b[" + repeated("1", 40) + "\x1b[Ax")}, {unused, ext(scan::up), chr('x')}},
+        {"cut short by Enter", {in("\x1b[" + repeated("1", 40) + "\r")}, {unused, Key{13, scan::enter}}},
+        {"nothing more", {in("\x1b[" + repeated("1", 40)), idle(1000)}, {unused}},
+        {"mouse parameters beyond any report", {in("\x1b[<" + repeated("1;", 30) + "Mx")}, {unused, chr('x')}},
+    };
+    for (const auto& c : cases) {
+        TerminalKeys keys("xterm-256color");
+        ASSERT_TRUE(keys.known);
+        EXPECT_EQ(describe(run(keys.decoder, c.steps).keys), describe(c.expected)) << c.what;
+        EXPECT_FALSE(keys.decoder.escape_pending()) << c.what;
     }
 }
 

@@ -309,11 +309,16 @@ void TerminalPlatform::present(const VideoBuffer& video, int cursor_row, int cur
 
 Input TerminalPlatform::read_input() {
     for (;;) {
+        // Keys typed while the terminal is too small wait, in order, until
+        // it is large enough for the screen they act on.
+        if (too_small()) {
+            check_signals();
+            if (too_small()) wait_while_small();
+            continue;
+        }
         term::Decoded decoded{};
         while (decoder_.next(decoded)) {
-            // Keys pressed while the terminal is too small are not acted on,
-            // nor reports that come without having been asked for.
-            if (too_small()) continue;
+            // Reports that come without having been asked for are no input.
             if (!decoded.is_mouse) return decoded.key;
             MouseEvent event{};
             term::MouseReport report = decoded.mouse;
@@ -371,6 +376,19 @@ void TerminalPlatform::check_resize() {
     }
 }
 
+// Only a signal (a resize) or a terminal gone ends the wait; the keys stay
+// with the terminal.
+void TerminalPlatform::wait_while_small() {
+    if (deferred_ || bell_deferred_) show();
+    pollfd waits[2] = {{STDIN_FILENO, 0, 0}, {os::signals::wake_fd(), POLLIN, 0}};
+    if (poll(waits, 2, -1) < 0) {
+        if (errno == EINTR || errno == EAGAIN) return;
+        end_program(128 + SIGHUP, EndCause::input_lost);
+    }
+    if (waits[1].revents != 0) os::signals::drain();
+    if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) end_program(128 + SIGHUP, EndCause::input_lost);
+}
+
 // Waits, without a timeout unless an ESC waits for the rest of a sequence,
 // for bytes or a signal.
 void TerminalPlatform::wait_for_input() {
@@ -382,11 +400,11 @@ void TerminalPlatform::wait_for_input() {
     int timeout = -1;
     if (decoder_.escape_pending()) {
         const int elapsed = static_cast<int>(now - last_input_ms_);
-        if (elapsed >= decoder_.delay()) {
+        if (elapsed >= decoder_.wait_limit()) {
             decoder_.idle(elapsed);
             return;
         }
-        timeout = decoder_.delay() - elapsed;
+        timeout = decoder_.wait_limit() - elapsed;
     }
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {os::signals::wake_fd(), POLLIN, 0}};
     int ready = poll(waits, 2, 0);

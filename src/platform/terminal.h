@@ -50,6 +50,7 @@ private:
     void check_resize();
     [[noreturn]] void end_program(int status, EndCause cause);
     void wait_for_input();
+    void wait_while_small();
     void take_terminal();
     void give_back_terminal();
     void suspend();

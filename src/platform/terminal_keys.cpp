@@ -139,12 +139,18 @@ bool KeyDecoder::add_sequence(const char* bytes, int key_code) {
 }
 
 void KeyDecoder::feed(uint8_t byte, int elapsed_ms) {
-    if (pending_length_ > 0 && elapsed_ms >= delay_) time_out();
+    if (pending_length_ > 0 && elapsed_ms >= wait_limit()) time_out();
     take(byte);
 }
 
 void KeyDecoder::idle(int elapsed_ms) {
-    if (pending_length_ > 0 && elapsed_ms >= delay_) time_out();
+    if (pending_length_ > 0 && elapsed_ms >= wait_limit()) time_out();
+}
+
+int KeyDecoder::wait_limit() const {
+    const bool mouse_report = pending_length_ >= 3 && pending_[1] == '[' && (pending_[2] == '<' || pending_[2] == 'M');
+    if (swallowing_ || mouse_report) return delay_ > rest_wait_ms ? delay_ : rest_wait_ms;
+    return delay_;
 }
 
 // The key code of the sequence the pending bytes spell (-1 for none);
@@ -166,6 +172,10 @@ int KeyDecoder::match(bool& longer) const {
 }
 
 void KeyDecoder::take(uint8_t byte) {
+    if (swallowing_) {
+        swallow(byte);
+        return;
+    }
     if (pending_length_ > 0) {
         pending_[pending_length_++] = byte;
         decide();
@@ -239,7 +249,11 @@ void KeyDecoder::decide() {
     // parameters, then one final byte; the whole of it is one unused key, as
     // is one too long to hold.
     const bool final_byte = byte >= 0x40 && byte <= 0x7E;
-    if (second == '[' && byte >= 0x20 && byte <= 0x3F && pending_length_ < max_sequence) return;
+    if (second == '[' && byte >= 0x20 && byte <= 0x3F) {
+        // Too long to hold: the rest is passed over up to the final byte.
+        if (pending_length_ == max_sequence) swallowing_ = true;
+        return;
+    }
     if ((second == '[' && (final_byte || byte >= 0x20) && byte <= 0x7E) ||
         (second == 'O' && pending_length_ == 3 && final_byte)) {
         pending_length_ = 0;
@@ -249,8 +263,25 @@ void KeyDecoder::decide() {
     fall_apart();
 }
 
-// Nothing followed the pending bytes within the delay.
+// A byte of a control sequence too long to hold: parameters are passed
+// over, a final byte ends it as one unused key; anything else ends it too
+// and counts on its own.
+void KeyDecoder::swallow(uint8_t byte) {
+    if (byte >= 0x20 && byte <= 0x3F) return;
+    swallowing_ = false;
+    pending_length_ = 0;
+    push(extended(scan::unused));
+    if (byte < 0x40 || byte > 0x7E) take(byte);
+}
+
+// Nothing followed the pending bytes within the wait.
 void KeyDecoder::time_out() {
+    if (swallowing_) {
+        swallowing_ = false;
+        pending_length_ = 0;
+        push(extended(scan::unused));
+        return;
+    }
     while (pending_length_ > 0) {
         bool longer = false;
         const int code = match(longer);

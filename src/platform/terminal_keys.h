@@ -43,7 +43,10 @@ struct Decoded {
 
 class KeyDecoder {
 public:
-    static constexpr int max_sequence = 32;  // longer escape sequences are taken as one unused key
+    static constexpr int max_sequence = 32;  // longer escape sequences are swallowed whole as one unused key
+    // How long the rest of a mouse report, or of a sequence being
+    // swallowed, is waited for: their start is no Escape typed by hand.
+    static constexpr int rest_wait_ms = 1000;
     static constexpr int max_sequences = 160;
 
     // byte_characters: in a single-byte locale, the character each byte
@@ -58,8 +61,11 @@ public:
     void feed(uint8_t byte, int elapsed_ms);
     // Nothing more has arrived elapsed_ms after the last byte.
     void idle(int elapsed_ms);
-    // An ESC waits for what follows it: idle must be called after the delay.
+    // An ESC waits for what follows it: idle must be called after wait_limit.
     bool escape_pending() const { return pending_length_ > 0; }
+    // How long after the last byte the pending bytes are decided without
+    // more: the delay, longer once a mouse report or a long sequence has begun.
+    int wait_limit() const;
     // The next decided key or mouse report, oldest first; false when there is none.
     bool next(Decoded& decoded);
     // The same for keys alone: mouse reports are passed over.
@@ -78,6 +84,7 @@ private:
     void take(uint8_t byte);
     void take_character(uint8_t byte);
     void decide();
+    void swallow(uint8_t byte);
     void time_out();
     void fall_apart();
     void drop_partial_character();
@@ -93,6 +100,7 @@ private:
     int sequence_count_ = 0;
     uint8_t pending_[max_sequence] = {};
     int pending_length_ = 0;
+    bool swallowing_ = false;  // a control sequence too long to hold, until its final byte
     // A UTF-8 character begun: its value so far, the bytes still to come and
     // the least value its length may encode.
     uint32_t partial_ = 0;
