@@ -375,9 +375,9 @@ bool import_one(const Value& report, int position, bool replace) {
         return false;
     }
     auto record = std::make_unique<ReportRecord>();
-    RecordReader reader(*record);
-    if (!reader.read(report)) {
-        say(name, (": " + reader.member() + ": " + reader.reason()).c_str());
+    std::string member, reason;
+    if (!record_from_json(report, *record, member, reason)) {
+        say(name, (": " + member + ": " + reason).c_str());
         return false;
     }
     warn_about_totals(report.member("totals"), *record, name);
@@ -405,6 +405,14 @@ bool read_all(const char* source, std::string& text) {
 }
 
 }  // namespace
+
+bool record_from_json(const Value& report, ReportRecord& record, std::string& member, std::string& reason) {
+    RecordReader reader(record);
+    if (reader.read(report)) return true;
+    member = reader.member();
+    reason = reader.reason();
+    return false;
+}
 
 int import_reports(const char* source, bool replace) {
     std::string text;
