@@ -288,5 +288,44 @@ TEST(SaveDefault, CommandLineFileStaysAfterDirectory) {
     EXPECT_EQ(test::quit_from_page(tmux), 0) << tmux.screen().dump();
 }
 
+// On a terminal: rovat week51, open-New, Save with an empty line asks; N
+// leaves week51 as it was and closes the menu, Y then replaces it.
+TEST(SaveQuestion, OnTheTerminalAfterOpenNew) {
+    if (!test::Tmux::available()) GTEST_SKIP() << "tmux is not installed: no terminal to test in";
+    test::TempDir dir;
+    ASSERT_NE(old_report.substr(0, 25), std::string(25, ' '));  // New's empty name tells the reports apart
+    write_file(dir.file("week51"), old_report);
+    test::Tmux tmux;
+    test::Tmux::Options options;
+    options.environment = {"HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.file("state")};
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY, "week51"}, dir.path(), options));
+    ASSERT_TRUE(tmux.wait_for(test::editing_page));
+    tmux.send({"Escape"});
+    ASSERT_TRUE(tmux.wait_for(test::menu_open));
+    tmux.send({"Enter", "n"});
+    ASSERT_TRUE(tmux.wait_for(test::editing_page));
+    for (const char* answer : {"n", "y"}) {
+        SCOPED_TRACE(answer);
+        tmux.send({"Escape"});
+        ASSERT_TRUE(tmux.wait_for(test::menu_open));
+        tmux.send({"Enter", "s"});
+        ASSERT_TRUE(tmux.wait_for_text("Enter Filename to save:"));
+        tmux.send({"Enter"});
+        ASSERT_TRUE(tmux.wait_for_text("week51 exists. Replace it? (Y/N)"));
+        tmux.send({answer});
+        if (answer[0] == 'n') {
+            ASSERT_TRUE(tmux.wait_for(test::editing_page));
+            EXPECT_FALSE(tmux.screen().contains("Replace it?")) << tmux.screen().dump();
+            EXPECT_EQ(read_file(dir.file("week51")), old_report);
+        } else {
+            ASSERT_TRUE(tmux.wait_for(test::save_current));
+            EXPECT_EQ(read_file(dir.file("week51")).substr(0, 25), std::string(25, ' '));
+        }
+    }
+    tmux.send({"Escape"});
+    ASSERT_TRUE(tmux.wait_for(test::editing_page));
+    EXPECT_EQ(test::quit_from_page(tmux), 0) << tmux.screen().dump();
+}
+
 }  // namespace
 }  // namespace rovat
