@@ -5,8 +5,9 @@ Runs rovat, sc and nano in an 80x25 pseudo-terminal (TERM=xterm-256color,
 a UTF-8 locale, a scratch start-up directory each), sends a fixed script of
 steps and measures for every step the bytes written, the time from the key
 to the last byte (50 ms of quiet counts as settled), the write bursts, the
-cells that changed on a model of the terminal, and bytes per changed cell;
-then the peak RSS of each program. Prints one table with rovat/peer ratios
+cells that changed on a model of the terminal, bytes per changed cell and
+the write() calls the program made for the step; the same steps of rovat in
+a 132x43 terminal; then the peak RSS of each program. Prints one table with rovat/peer ratios
 and the targets met or missed.
 
 Then how often each program wakes while nobody types (its voluntary
@@ -34,6 +35,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terminal_model  # noqa: E402
 
 ROWS, COLS = 25, 80
+LARGE = (43, 132)
 QUIET = 0.050      # this long without output: the step has settled
 FIRST_BYTE = 0.300  # how long a step may take to start answering (a lone ESC waits ESCDELAY first)
 BURST_GAP = 0.005  # output separated by a longer gap is a new burst
@@ -50,9 +52,22 @@ def keys(name, app_cursor):
     return table.get(name, name)
 
 
+def write_calls(pid):
+    """The write() calls the process has made so far (its syscw), or None."""
+    try:
+        with open('/proc/%d/io' % pid) as f:
+            for line in f:
+                if line.startswith('syscw:'):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
 class Session:
-    def __init__(self, argv, cwd, env_extra=None):
-        self.screen = terminal_model.Screen(ROWS, COLS)
+    def __init__(self, argv, cwd, env_extra=None, size=(ROWS, COLS)):
+        rows, cols = size
+        self.screen = terminal_model.Screen(rows, cols)
         env = {'PATH': os.environ.get('PATH', '/usr/bin:/bin'), 'HOME': cwd,
                'TERM': 'xterm-256color', 'LC_ALL': 'C.UTF-8', 'LANG': 'C.UTF-8'}
         env.update(env_extra or {})
@@ -60,8 +75,9 @@ class Session:
         if self.pid == 0:
             os.chdir(cwd)
             os.execvpe(argv[0], argv, env)
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack('HHHH', ROWS, COLS, 0, 0))
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack('HHHH', rows, cols, 0, 0))
         self.status = None
+        self.writes = 0
 
     def _read(self):
         """Reads until the program has been quiet for QUIET after its first
@@ -94,6 +110,9 @@ class Session:
         # A step's keys go in one write, as typed ahead of the program.
         os.write(self.fd, ''.join(keys(n, self.screen.app_cursor) for n in key_names).encode('utf-8'))
         chunks = self._read()
+        writes = write_calls(self.pid)
+        step_writes = writes - self.writes if writes is not None else None
+        self.writes = writes if writes is not None else self.writes
         data = b''.join(c for _, c in chunks)
         self.screen.feed(data)
         bursts = 0
@@ -113,6 +132,7 @@ class Session:
             'cells': cells,
             'floor': terminal_model.floor_bytes(runs, cursor_before, cursor_after),
             'sgr': count_sgr(data),
+            'writes': step_writes,
             'data': data,
         }
 
@@ -212,12 +232,12 @@ def nano_script():
     ]
 
 
-def run_program(name, argv, script, prepare=None):
+def run_program(name, argv, script, prepare=None, size=(ROWS, COLS)):
     scratch = tempfile.mkdtemp(prefix='rovat-bench-')
     try:
         if prepare:
             prepare(scratch)
-        session = Session(argv, scratch, {'ESCDELAY': '50'} if name == 'rovat' else None)
+        session = Session(argv, scratch, {'ESCDELAY': '50'} if name.startswith('rovat') else None, size)
         rows, rss = [], None
         for kind, label, key_names in script:
             if kind == 'quit':
@@ -311,7 +331,10 @@ def median_rows(runs):
     out = []
     for steps in zip(*runs):
         row = dict(steps[0])
-        for k in ('bytes', 'ms', 'bursts', 'cells', 'floor', 'sgr'):
+        for k in ('bytes', 'ms', 'bursts', 'cells', 'floor', 'sgr', 'writes'):
+            if any(s[k] is None for s in steps):
+                row[k] = None
+                continue
             values = sorted(s[k] for s in steps)
             row[k] = values[len(values) // 2]
         out.append(row)
@@ -332,6 +355,8 @@ def main():
             f.write(''.join('line %d of the notes\n' % i for i in range(40)))
 
     programs = [('rovat', [os.path.abspath(args.rovat)], rovat_script(), None)]
+    # The same steps in a large terminal, where the form stands in the middle.
+    large = ('rovat %dx%d' % (LARGE[1], LARGE[0]), [os.path.abspath(args.rovat)], rovat_script(), None)
     for peer, argv, script, prep in (('sc', ['sc'], sc_script(), None),
                                      ('nano', ['nano', '--ignorercfiles', 'notes.txt'], nano_script(), nano_file)):
         if shutil.which(argv[0]):
@@ -343,14 +368,20 @@ def main():
     # them alike.
     runs = {name: [] for name, _, _, _ in programs}
     peaks = {name: [] for name, _, _, _ in programs}
+    runs[large[0]] = []
+    peaks[large[0]] = []
     for _ in range(args.rounds):
         for name, argv, script, prep in programs:
             rows, rss = run_program(name, argv, script, prep)
             runs[name].append(rows)
             peaks[name].append(rss or 0)
+        rows, rss = run_program(large[0], large[1], large[2], size=LARGE)
+        runs[large[0]].append(rows)
+        peaks[large[0]].append(rss or 0)
     results = {name: (median_rows(runs[name]), sorted(peaks[name])[len(peaks[name]) // 2]) for name in runs}
+    large_result = results.pop(large[0])
 
-    report(results)
+    report(results, large[0], large_result)
     if args.idle_seconds > 0:
         print()
         wakeups = ['%s %s' % (name, idle_wakeups(name, argv, args.idle_seconds, prep))
@@ -370,15 +401,20 @@ def main():
                        for n, (rows, rss) in results.items()}, f, indent=1)
 
 
+def writes_text(row):
+    return '-' if row['writes'] is None else str(row['writes'])
+
+
 def fastest(rows, kind):
     times = [r['ms'] for r in rows if r['kind'] == kind]
     return min(times) if times else None
 
 
-def report(results):
+def report(results, large_name, large_result):
     rovat_rows, rovat_rss = results['rovat']
     peers = [p for p in results if p != 'rovat']
-    head = '%-24s %6s %6s %5s %6s %5s %7s %4s' % ('rovat step', 'bytes', 'floor', 'x', 'cells', 'B/cel', 'ms', 'bur')
+    head = '%-24s %6s %6s %5s %3s %6s %5s %7s %4s' % ('rovat step', 'bytes', 'floor', 'x', 'wr', 'cells', 'B/cel',
+                                                     'ms', 'bur')
     for p in peers:
         head += '  %-8s' % ('ms/' + p)
     print(head)
@@ -387,22 +423,38 @@ def report(results):
     for r in rovat_rows:
         ratio = r['bytes'] / r['floor'] if r['floor'] else float('inf') if r['bytes'] else 1.0
         per_cell = r['bytes'] / r['cells'] if r['cells'] else float('nan')
-        line = '%-24s %6d %6d %5.2f %6d %5.1f %7.1f %4d' % (r['label'], r['bytes'], r['floor'], ratio, r['cells'],
-                                                          per_cell, r['ms'], r['bursts'])
+        line = '%-24s %6d %6d %5.2f %3s %6d %5.1f %7.1f %4d' % (r['label'], r['bytes'], r['floor'], ratio,
+                                                              writes_text(r), r['cells'], per_cell, r['ms'], r['bursts'])
         for p in peers:
             peer_ms = fastest(results[p][0], r['kind'])
             line += '  %-8s' % ('%.2f' % (r['ms'] / peer_ms) if peer_ms else '-')
             if peer_ms and r['ms'] > peer_ms * 1.05 + 1.0:
                 misses.append('%s: %.1f ms, %s takes %.1f ms' % (r['label'], r['ms'], p, peer_ms))
         print(line)
-        if r['kind'] != 'quit' and r['bytes'] > 1.3 * r['floor']:
+        if r['kind'] != 'quit' and r['bytes'] > 1.05 * r['floor']:
             misses.append('%s: %d bytes, floor %d (%.2fx)' % (r['label'], r['bytes'], r['floor'], ratio))
+        if r['kind'] not in ('quit', 'start') and r['writes'] is not None and r['writes'] > 1:
+            misses.append('%s: %d writes' % (r['label'], r['writes']))
         if r['kind'] != 'quit' and r['bursts'] > 1:
             misses.append('%s: %d bursts' % (r['label'], r['bursts']))
         if r['kind'] == 'digit':
             extra = r['bytes'] - 1
             if extra > 0 and (r['sgr'] > 1 or extra > len('\x1b[0;37;40m')):
                 misses.append('digit: %d bytes, %d attribute changes: %r' % (r['bytes'], r['sgr'], r['data']))
+    print()
+    large_rows, _ = large_result
+    print('%s: ' % large_name + '; '.join('%s %dB (floor %d, %.2fx) %sw' % (
+        r['label'], r['bytes'], r['floor'], r['bytes'] / r['floor'] if r['floor'] else 0.0, writes_text(r))
+        for r in large_rows))
+    for r in large_rows:
+        if r['kind'] != 'quit' and r['floor'] and r['bytes'] > 1.05 * r['floor']:
+            misses.append('%s, %s: %d bytes, floor %d' % (large_name, r['label'], r['bytes'], r['floor']))
+    start = [r['ms'] for r in rovat_rows if r['kind'] == 'start']
+    for p in peers:
+        peer_start = [r['ms'] for r in results[p][0] if r['kind'] == 'start']
+        if start and peer_start:
+            print('start-up median: rovat %.1f ms, %s %.1f ms (%.2fx)' % (start[0], p, peer_start[0],
+                                                                        start[0] / peer_start[0]))
     print()
     for p in peers:
         rows, _ = results[p]

@@ -103,6 +103,27 @@ TEST_F(MouseTerminal, AReportInTwoSlowPiecesIsOneClick) {
     EXPECT_FALSE(s.contains("51;4")) << s.dump();
 }
 
+// In a larger terminal the form stands in the middle: a click is at the
+// form's cell under the pointer, not at the terminal's line and column.
+TEST_F(MouseTerminal, AClickInTheCentredFormIsAtTheFormsCell) {
+    Tmux tmux;
+    Tmux::Options o;
+    o.columns = 120;
+    o.lines = 40;  // the form at line 7, column 20
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
+    ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
+    ASSERT_TRUE(wait_for_mouse(tmux, true));
+    tmux.send_bytes(click(1, 16));  // beside the form: nothing
+    tmux.send_bytes(click(8, 36));  // Files
+    ASSERT_TRUE(tmux.wait_for_text("open-New"));
+    tmux.send_bytes(click(10, 37));  // open-New
+    ASSERT_TRUE(wait_for_cursor(tmux, 10, 28));  // the name field
+    tmux.send_text("Ann");
+    tmux.send_bytes(click(10, 70));  // the location field stores the name
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 10, 28, 4) == "Ann "; }));
+    ASSERT_TRUE(wait_for_cursor(tmux, 10, 69));
+}
+
 TEST_F(MouseTerminal, FieldsBottomLineMenuAndSaveBySgrReports) {
     Tmux tmux;
     ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));

@@ -141,6 +141,69 @@ TEST_F(Terminal, TwentyFourLinesShowRowsOneToTwentyFour) {
     EXPECT_EQ(short_one.state().cursor_y, tall.state().cursor_y - 1);
 }
 
+// Where the form stands in a terminal of a size: its row 0 on line top,
+// its column 0 at column left.
+struct Centred {
+    int columns, lines, top, left;
+};
+
+// The form in the middle, the rest blank in the terminal's own colours.
+testing::AssertionResult shows_centred(const TermScreen& s, const Centred& c) {
+    const std::string margin(static_cast<size_t>(c.left), ' ');
+    if (s.line(c.top + 1) != margin + menu_bar)
+        return testing::AssertionFailure() << "no menu bar at line " << c.top + 1 << "\n" << s.dump();
+    if (!highlighted(s, c.top + 1, TitleCells{files.column + c.left, files.cells}))
+        return testing::AssertionFailure() << "Files not highlighted";
+    if (s.cell(c.top + 2, c.left).text != "╔") return testing::AssertionFailure() << "no box at its corner";
+    for (int line = 0; line < c.lines; ++line) {
+        const bool form_line = line >= c.top && line < c.top + 25;
+        for (int column = 0; column < c.columns; ++column) {
+            if (form_line && column >= c.left && column < c.left + 80) continue;
+            const TermCell& cell = s.cell(line, column);
+            if (cell.text != " " || cell.background != -1 || cell.foreground != -1 || cell.inverse)
+                return testing::AssertionFailure() << "line " << line << ", column " << column << " is not blank";
+        }
+    }
+    // The form's own cells are drawn in its colours, the blank ones too.
+    if (s.cell(c.top + 3, c.left + 40).background == -1) return testing::AssertionFailure() << "no form colours";
+    return testing::AssertionSuccess();
+}
+
+TEST_F(Terminal, ALargerTerminalShowsTheFormInTheMiddle) {
+    // The spare lines and columns are split evenly, the odd one below and to the right.
+    for (const Centred c : {Centred{120, 40, 7, 20}, Centred{81, 26, 0, 0}, Centred{132, 43, 9, 26}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.lines));
+        Tmux tmux;
+        Tmux::Options o;
+        o.columns = c.columns;
+        o.lines = c.lines;
+        ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
+        ASSERT_TRUE(tmux.wait_for([&](const TermScreen& s) { return shows_centred(s, c); }));
+        // The cursor stands where the form puts it.
+        tmux.send_text("FN");
+        ASSERT_TRUE(tmux.wait_for([&](const TermScreen& s) { return s.contains("ESC-Menu"); }));
+        ASSERT_TRUE(tmux.wait_for([&](const TermScreen&) {
+            const PaneState p = tmux.state();
+            return p.cursor_y == c.top + 3 && p.cursor_x == c.left + 8;
+        }));
+    }
+}
+
+TEST_F(Terminal, AResizeMovesTheForm) {
+    Tmux tmux;
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return shows_centred(s, Centred{80, 25, 0, 0}); }));
+    tmux.resize(132, 43);
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return shows_centred(s, Centred{132, 43, 9, 26}); }));
+    tmux.send({"Right"});
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) {
+        return highlighted(s, 10, TitleCells{options.column + 26, options.cells});
+    }));
+    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.line(1) == menu_bar && highlighted(s, 1, options); }));
+    EXPECT_EQ(tmux.screen().cell(2, 0).text, "╔");
+}
+
 TEST_F(Terminal, TooSmallATerminalHoldsTheProgramUntilItGrows) {
     Tmux tmux;
     Tmux::Options o;
