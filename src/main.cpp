@@ -309,10 +309,12 @@ int main(int argc, char** argv) {
     }
     const std::optional<Arguments> arguments = parse_arguments(argc, argv, mouse);
     if (!arguments) return 2;
-    try {
-        return run(*arguments);
-    } catch (const std::bad_alloc&) {
+    // Without a screen to give back, memory that runs out ends the command
+    // at once with a message, whatever is being allocated (even the
+    // exception that would report it).
+    std::set_new_handler([] {
         rovat::os::write_standard_error("rovat: out of memory\n");
-        return 1;
-    }
+        std::_Exit(1);
+    });
+    return run(*arguments);
 }

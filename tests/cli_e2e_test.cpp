@@ -386,6 +386,40 @@ TEST(CommandLineExport, IllFormedUtf8InFileNamesBecomesTheReplacementCharacter) 
     }
 }
 
+// Memory that runs out is one clear line and status 1, never an abort:
+// from the smallest address space the program starts in, upwards, every
+// --print either prints or says so.
+TEST_F(CommandLineForms, MemoryThatRunsOutIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limits allow";
+#endif
+    const auto print_within = [&](int limit_kb) {
+        return run_captured({"env", "-C", dir.path(), "HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.file("state"),
+                             "ROVAT_PRINTER=job.prn", "sh", "-c",
+                             "ulimit -v " + std::to_string(limit_kb) + " && exec \"$0\" --print filled", ROVAT_BINARY});
+    };
+    constexpr int step_kb = 20;
+    int limit_kb = 1000;
+    while (limit_kb < 64000 && print_within(limit_kb).status == 127) limit_kb += step_kb;  // the loader fails
+    ASSERT_LT(limit_kb, 64000) << "the program never started";
+    int ran_out = 0, printed = 0;
+    for (int k = 0; k < 40; ++k, limit_kb += step_kb) {
+        SCOPED_TRACE(limit_kb);
+        const RunResult run = print_within(limit_kb);
+        if (run.status == 0) {
+            ++printed;
+            EXPECT_EQ(run.err, "");
+        } else {
+            ++ran_out;
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "rovat: out of memory\n");
+        }
+    }
+    EXPECT_GT(ran_out, 0) << "memory never ran out: the limits tested nothing";
+    EXPECT_GT(printed, 0);
+    EXPECT_TRUE(read_file(dir.file("job.prn")) == print_stream(filled(), 'd', std::string(30, ' ')));
+}
+
 TEST_F(CommandLineForms, APrinterThatIsNotReadyIsOneLine) {
     const RunResult run = run_in(dir, {"--print", "filled"}, {"ROVAT_PRINTER=no-such-dir/out.prn"});
     EXPECT_EQ(run.status, 1);
