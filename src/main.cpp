@@ -26,15 +26,15 @@ constexpr const char* usage_lines =
     "       rovat --export=csv-lines [FILE...]\n"
     "       rovat --import [--force] FILE\n"
     "       rovat --summary[=month|quarter|year|week] [--export=csv|json] [FILE...]\n"
-    "       rovat --help | --version\n";
+    "       rovat -h | --help | --version\n";
 
 constexpr const char* usage_text =
     "\n"
     "rovat fills in, saves and prints a one-week travel-expense report on three\n"
     "80 x 25 form pages. It needs a terminal of at least 80 x 24.\n"
     "\n"
-    "  rovat FILE     opens the report FILE at page 1, as Open would; Save with\n"
-    "                 an empty line writes it back\n"
+    "  rovat FILE     opens the report FILE at page 1, as open-Old would; Save\n"
+    "                 with an empty line writes it back\n"
     "  --print        prints the reports with no screen, as one job, through\n"
     "                 ROVAT_PRINTER as Print does: the printer type of rovat.cfg\n"
     "                 unless --printer is given, the name of rovat.nam\n"
@@ -72,7 +72,7 @@ constexpr const char* usage_text =
     "Files:\n"
     "  rovat.cfg    colour scheme and printer type, in the start-up directory\n"
     "  rovat.nam    the name printed at the top of the report, likewise\n"
-    "  report files 1681 bytes each, under any name; Open lists them\n"
+    "  report files 1681 bytes each, under any name; open-Old lists them\n"
     "  NAME.save    an unsaved report, kept when rovat is ended by a hang-up,\n"
     "               SIGTERM or a lost terminal (see RECOVERY in rovat(1))\n"
     "\n"
@@ -97,7 +97,9 @@ constexpr const char* usage_text =
     "  ROVAT_RENDER   the renderer for .pdf and .png (rovat-render beside rovat,\n"
     "                 else on PATH)\n"
     "  ROVAT_MOUSE    0: the mouse is left to the terminal, as with --no-mouse\n"
-    "  ESCDELAY       milliseconds to wait after Escape for a key sequence (50)\n";
+    "  ESCDELAY       milliseconds to wait after Escape for a key sequence (50)\n"
+    "  NO_COLOR       set and not empty: the screen shows the monochrome scheme;\n"
+    "                 Color still switches the scheme saved in rovat.cfg\n";
 
 // The help or the version on standard output: status 0, or 1 with a
 // message when it could not all be written (a full disk, a closed output).
@@ -298,7 +300,8 @@ int run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return write_output({usage_lines, usage_text});
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return write_output({usage_lines, usage_text});
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return write_output({rovat::version_line});
     const char* mouse_setting = std::getenv("ROVAT_MOUSE");
     const bool mouse = mouse_setting == nullptr || std::strcmp(mouse_setting, "0") != 0;

@@ -310,9 +310,14 @@ TEST(CommandLine, VersionHelpAndUsageErrors) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     for (const char* topic : {"Usage: rovat", "rovat.cfg", "rovat.nam", "1681", "ROVAT_PRINTER", "lp:QUEUE",
-                              "lp-raw:QUEUE", "Alt-", "F10"}) {
+                              "lp-raw:QUEUE", "Alt-", "F10", "open-Old", "NO_COLOR"}) {
         EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
     }
+    // The list is called by its menu item's name, never a bare "Open".
+    EXPECT_EQ(help.out.find(" Open "), std::string::npos);
+    const RunResult short_help = run_captured({ROVAT_BINARY, "-h"});
+    EXPECT_EQ(short_help.status, 0);
+    EXPECT_EQ(short_help.out, help.out);
 
     for (const std::vector<std::string>& argv : {std::vector<std::string>{ROVAT_BINARY, "--bogus"},
                                                  std::vector<std::string>{ROVAT_BINARY, "report.dat", "week52"},
