@@ -121,16 +121,26 @@ lint: test-configured
 	@scripts/deps.sh lint
 	run-clang-tidy -quiet -p $(BUILD) '$(CURDIR)/(src|tests|bench|fuzz)/'
 
-# The package is built from a copy of the source without any build trees, so
-# nothing of a developer's build (nor its tests) reaches it; the .deb is
-# copied to DEB_OUT.
+# The package is built from a copy of the tracked files as they stand in the
+# working tree (git ls-files), so nothing of a developer's build, its tests
+# or a rovat.cfg left by make run reaches it; outside a git checkout, from
+# everything but the build trees. Both the source and the binary package are
+# built in DEB_BUILD; the .deb is copied to DEB_OUT. Two builds of the same
+# files give the same .deb wherever and whenever they run (SOURCE_DATE_EPOCH
+# is the changelog entry's date).
 DEB_BUILD ?= build-deb
 DEB_OUT   ?= .
 deb:
 	@scripts/deps.sh build deb
 	rm -rf "$(DEB_BUILD)" && mkdir -p "$(DEB_BUILD)/rovat"
-	tar -C "$(CURDIR)" --exclude='./build*' --exclude=./.git --exclude='./rovat_*' -cf - . | tar -C "$(DEB_BUILD)/rovat" -xf -
-	cd "$(DEB_BUILD)/rovat" && dpkg-buildpackage -b -us -uc -j$(JOBS)
+	if git -C "$(CURDIR)" rev-parse --is-inside-work-tree >/dev/null 2>&1; then \
+	  git -C "$(CURDIR)" ls-files -z --cached | tar -C "$(CURDIR)" --null --ignore-failed-read -T - -cf -; \
+	else \
+	  tar -C "$(CURDIR)" --exclude='./build*' --exclude='./rovat_*' -cf - .; \
+	fi | tar -C "$(DEB_BUILD)/rovat" -xf -
+	@# Dated as the changelog entry, whenever the files were checked out.
+	cd "$(DEB_BUILD)/rovat" && find . -exec touch -h -d "@$$(dpkg-parsechangelog -STimestamp)" {} + && \
+	  dpkg-buildpackage -us -uc -j$(JOBS)
 	cp "$(DEB_BUILD)"/rovat_*.deb "$(DEB_OUT)/"
 
 FORCE:

@@ -9,8 +9,8 @@ for group in "$@"; do
     build) pkgs="$pkgs cmake make g++ pkg-config libncurses-dev libcairo2-dev libpaper-dev" ;;
     test)  pkgs="$pkgs libgtest-dev libgmock-dev tmux poppler-utils fonts-dejavu-core man-db groff-base"
            pkgs="$pkgs cups cups-client cups-filters"
-           pkgs="$pkgs debhelper lintian" ;;
-    deb)   pkgs="$pkgs debhelper dpkg-dev" ;;
+           pkgs="$pkgs debhelper lintian bash-completion zsh" ;;
+    deb)   pkgs="$pkgs debhelper dpkg-dev bash-completion" ;;
     bench) pkgs="$pkgs libbenchmark-dev sc nano python3" ;;
     fuzz)  pkgs="$pkgs clang libclang-rt-14-dev" ;;
     lint)  pkgs="$pkgs clang-format clang-tidy" ;;
