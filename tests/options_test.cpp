@@ -10,6 +10,7 @@
 #include "support/file_names.h"
 #include "support/headless_program.h"
 #include "support/key_trace.h"
+#include "support/print_server.h"
 
 namespace rovat {
 namespace {
@@ -100,6 +101,71 @@ TEST(Color, RedrawsTheCurrentPageAndEditingGoesOn) {
     }
     EXPECT_GT(highlighted, 0);
     EXPECT_TRUE(trace.attributes_are(after, 1, 15, 5, color_scheme_y[1]));  // the menu has closed
+}
+
+// NO_COLOR, set and not empty, shows the monochrome scheme whatever
+// rovat.cfg holds and leaves the file as it is; Color still switches the
+// scheme in the file, and so does Setup leave it, while the screen stays
+// monochrome. Empty, it is as unset.
+TEST(NoColor, ShowsTheMonochromeSchemeAndColorStillSwitchesTheFile) {
+    struct Case {
+        const char* no_color;
+        std::string first_six;  // rovat.cfg before
+        std::string once, twice;  // rovat.cfg after one and two Color commands
+        std::string shown, shown_once, shown_twice;  // the scheme in memory at start and after each Color
+    };
+    const Case cases[] = {
+        {"1", scheme_y, scheme_n, scheme_y, scheme_n, scheme_n, scheme_n},
+        {"yes", scheme_n, scheme_y, scheme_n, scheme_n, scheme_n, scheme_n},
+        {"", scheme_y, scheme_n, scheme_y, scheme_y, scheme_n, scheme_y},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("NO_COLOR=") + c.no_color + " from " + (c.first_six == scheme_y ? "Y" : "N"));
+        test::ScopedEnv no_color("NO_COLOR", c.no_color);
+        HeadlessProgram h;
+        test::ScopedEnv home("HOME", h.dir.path().c_str());
+        test::ScopedEnv state("XDG_STATE_HOME", h.dir.path().c_str());
+        const std::string cfg = h.dir.file("rovat.cfg");
+        test::write_file(cfg, c.first_six + config_tail);
+        KeyTrace trace(h);
+        std::string file_at_start, memory_at_start, file_once, memory_once;
+        const size_t start = KeyTrace::next(h);
+        trace.at(start, [&] {
+            file_at_start = test::read_file(cfg);
+            memory_at_start = config_bytes(h);
+        });
+        h.platform.key('o').key('c');
+        const size_t once = KeyTrace::next(h);
+        trace.at(once, [&] {
+            file_once = test::read_file(cfg);
+            memory_once = config_bytes(h);
+        });
+        h.platform.key('o').key('c');
+        // Setup, the LaserJet: the file's scheme stays as Color left it.
+        h.platform.key('p').key('s').extended(scan::down).enter();
+        const size_t after_setup = KeyTrace::next(h);
+        h.run();
+        ASSERT_TRUE(trace.has(after_setup));
+
+        EXPECT_EQ(file_at_start, c.first_six + config_tail);
+        EXPECT_EQ(memory_at_start.substr(0, 6), c.shown);
+        EXPECT_EQ(file_once, c.once + config_tail);
+        EXPECT_EQ(memory_once.substr(0, 6), c.shown_once);
+        const std::string laserjet_tail = "l" + config_tail.substr(1);
+        EXPECT_EQ(test::read_file(cfg), c.twice + laserjet_tail);
+        EXPECT_EQ(config_bytes(h), c.shown_twice + laserjet_tail);
+        // The screen in the scheme shown, the menu's highlight in reverse video.
+        const std::pair<size_t, uint8_t> screens[] = {{start, static_cast<uint8_t>(c.shown[1])},
+                                                      {once, static_cast<uint8_t>(c.shown_once[1])},
+                                                      {after_setup, static_cast<uint8_t>(c.shown_twice[1])}};
+        for (const auto& [at, normal] : screens) {
+            for (int r = 2; r <= 24; ++r) ASSERT_TRUE(trace.attributes_are(at, r, 0, 80, normal)) << at << " row " << r;
+            int highlighted = 0;
+            for (int column = 0; column < screen_columns; ++column)
+                highlighted += trace.attribute(at, 1, column) == 0x70;
+            EXPECT_GE(highlighted, 4) << at;
+        }
+    }
 }
 
 struct NameCase {

@@ -1,5 +1,6 @@
 #include "app/config.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/config_record.h"
@@ -43,6 +44,11 @@ void load_config(int directory, ConfigRecord& config) {
 
 void read_config(int directory, ConfigRecord& config) {
     if (!read_config_file(directory, config)) std::memcpy(bytes_of(config), &creation_config, 7);
+}
+
+void show_monochrome_when_asked(ConfigRecord& shown) {
+    const char* no_color = std::getenv("NO_COLOR");
+    if (no_color != nullptr && no_color[0] != '\0') std::memcpy(&shown, color_scheme_n, sizeof color_scheme_n);
 }
 
 bool write_config_file(int directory, const ConfigRecord& config) {

@@ -26,6 +26,12 @@ void load_config(int directory, ConfigRecord& config);
 // line): a missing file gives the values a created one would hold.
 void read_config(int directory, ConfigRecord& config);
 
+// NO_COLOR (no-color.org), set and not empty: the record the screen is
+// drawn from takes the monochrome scheme, whatever the file holds. Color
+// and Setup change a copy of the file's record and show it through this, so
+// the file keeps the scheme Color chose, which shows once NO_COLOR is gone.
+void show_monochrome_when_asked(ConfigRecord& shown);
+
 // Color and Setup: read the file again before the change (another run may
 // have changed it), write all 25 bytes back after it. Nothing is held open
 // in between. False when it is not there to be written or has no write bit.

@@ -34,9 +34,12 @@ void toggle_colors(Program& program) {
     // switch is from the file's scheme; when it cannot be written the
     // switch holds in memory only.
     const int directory = startup_directory_handle(program.state);
-    read_config_file(directory, program.config);
-    switch_scheme(program.config);
-    write_config_file(directory, program.config);
+    ConfigRecord stored = program.config;
+    read_config_file(directory, stored);
+    switch_scheme(stored);
+    write_config_file(directory, stored);
+    program.config = stored;
+    show_monochrome_when_asked(program.config);
     const Page page = program.state.current_page;
     if (page != Page::none) {
         draw_page_frame(program.screen, page);

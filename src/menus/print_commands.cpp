@@ -75,10 +75,15 @@ void printer_dialog(Program& program) {
 void choose_printer(Program& program) {
     // As Color: from the file as it is now, back into it after the choice,
     // with nothing held open while the dialog waits.
+    // The dialog is drawn in the scheme shown; the file keeps its own.
     const int directory = startup_directory_handle(program.state);
-    read_config_file(directory, program.config);
+    ConfigRecord stored = program.config;
+    read_config_file(directory, stored);
     printer_dialog(program);
-    write_config_file(directory, program.config);
+    stored.printer_type = program.config.printer_type;
+    write_config_file(directory, stored);
+    program.config = stored;
+    show_monochrome_when_asked(program.config);
 }
 
 void read_report_name(Program& program) {

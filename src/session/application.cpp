@@ -22,6 +22,7 @@ void start_up(Program& program) {
     // the program logic draws the same cells either way.
     open_startup_directory(program.state);
     load_config(startup_directory_handle(program.state), program.config);
+    show_monochrome_when_asked(program.config);
     program.state.day_window = DayWindow::middle;
 }
 
