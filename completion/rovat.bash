@@ -3,7 +3,7 @@
 # is one more word in these lists.
 _rovat_options=(-h --help --version --no-mouse --print --printer= --export=)
 _rovat_printers=(epson laserjet)
-_rovat_export_formats=(csv json)
+_rovat_export_formats=(csv json csv-lines)
 
 # The report files of a directory as open-Old lists them: regular files (or
 # links to them) of exactly 1681 bytes, not hidden, not .EXE, .COM or .BAT.

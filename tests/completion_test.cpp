@@ -94,8 +94,9 @@ TEST_F(Completion, BashOffersOptionsValuesAndTheReportFiles) {
         // With '=' a word break, as bash has it by default.
         {{"rovat", "--print", "--printer", "=", ""}, {"epson", "laserjet"}},
         {{"rovat", "--print", "--printer", "=", "la"}, {"laserjet"}},
-        {{"rovat", "--export", "=", ""}, {"csv", "json"}},
-        {{"rovat", "--export", "="}, {"csv", "json"}},
+        {{"rovat", "--export", "=", ""}, {"csv", "csv-lines", "json"}},
+        {{"rovat", "--export", "="}, {"csv", "csv-lines", "json"}},
+        {{"rovat", "--export", "=", "csv"}, {"csv", "csv-lines"}},
         // And without it.
         {{"rovat", "--printer=e"}, {"--printer=epson"}},
         {{"rovat", "--export=j"}, {"--export=json"}},
@@ -127,7 +128,7 @@ TEST_F(Completion, ZshOffersTheSameReportFilesAndOptions) {
     }
     const std::string specs = rovat::test::read_file(dir.file("specs"));
     for (const char* option : {"-h", "--help", "--version", "--no-mouse", "--print",
-                               "--printer=", "--export=", "(epson laserjet)", "(csv json)"})
+                               "--printer=", "--export=", "(epson laserjet)", "(csv json csv-lines)"})
         EXPECT_NE(specs.find(option), std::string::npos) << option << " in\n" << specs;
 }
 
