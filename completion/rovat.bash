@@ -1,7 +1,7 @@
 # bash completion for rovat
 # The options and their values are listed once here; a new option or value
 # is one more word in these lists.
-_rovat_options=(-h --help --version --no-mouse --print --printer= --export=)
+_rovat_options=(-h --help --version --no-mouse --print --printer= --export= --import --force)
 _rovat_printers=(epson laserjet)
 _rovat_export_formats=(csv json csv-lines)
 
@@ -58,6 +58,11 @@ _rovat() {
         return 0
     fi
     compopt -o filenames 2>/dev/null
+    # --import reads the JSON export, a file of any kind (- is standard input).
+    if [[ " ${COMP_WORDS[*]:1:COMP_CWORD-1} " == *" --import "* ]]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return 0
+    fi
     _rovat_report_files "$cur"
     return 0
 }

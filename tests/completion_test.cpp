@@ -88,7 +88,10 @@ TEST_F(Completion, BashOffersOptionsValuesAndTheReportFiles) {
         {{"rovat", "--print", "--printer=laserjet", ""}, reports},
         {{"rovat", "sub/"}, {"sub/inside"}},
         {{"rovat", "sub/x"}, {}},
-        {{"rovat", "-"}, {"--export=", "--help", "--no-mouse", "--print", "--printer=", "--version", "-h"}},
+        {{"rovat", "-"},
+         {"--export=", "--force", "--help", "--import", "--no-mouse", "--print", "--printer=", "--version", "-h"}},
+        // --import reads a JSON file, which open-Old would not list.
+        {{"rovat", "--import", "--force", "sh"}, {"short"}},
         {{"rovat", "--pr"}, {"--print", "--printer="}},
         {{"rovat", "--ver"}, {"--version"}},
         // With '=' a word break, as bash has it by default.
