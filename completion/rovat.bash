@@ -1,9 +1,10 @@
 # bash completion for rovat
 # The options and their values are listed once here; a new option or value
 # is one more word in these lists.
-_rovat_options=(-h --help --version --no-mouse --print --printer= --export= --import --force)
+_rovat_options=(-h --help --version --no-mouse --print --printer= --export= --import --force --summary --summary=)
 _rovat_printers=(epson laserjet)
 _rovat_export_formats=(csv json csv-lines)
+_rovat_summary_periods=(month quarter year week)
 
 # The report files of a directory as open-Old lists them: regular files (or
 # links to them) of exactly 1681 bytes, not hidden, not .EXE, .COM or .BAT.
@@ -30,6 +31,7 @@ _rovat_values() {
     case $option in
         --printer) local -n values=_rovat_printers ;;
         --export) local -n values=_rovat_export_formats ;;
+        --summary) local -n values=_rovat_summary_periods ;;
         *) return 1 ;;
     esac
     for word in "${values[@]}"; do

@@ -89,7 +89,10 @@ TEST_F(Completion, BashOffersOptionsValuesAndTheReportFiles) {
         {{"rovat", "sub/"}, {"sub/inside"}},
         {{"rovat", "sub/x"}, {}},
         {{"rovat", "-"},
-         {"--export=", "--force", "--help", "--import", "--no-mouse", "--print", "--printer=", "--version", "-h"}},
+         {"--export=", "--force", "--help", "--import", "--no-mouse", "--print", "--printer=", "--summary",
+          "--summary=", "--version", "-h"}},
+        {{"rovat", "--summary", "=", "q"}, {"quarter"}},
+        {{"rovat", "--summary=w"}, {"--summary=week"}},
         // --import reads a JSON file, which open-Old would not list.
         {{"rovat", "--import", "--force", "sh"}, {"short"}},
         {{"rovat", "--pr"}, {"--print", "--printer="}},
@@ -130,8 +133,8 @@ TEST_F(Completion, ZshOffersTheSameReportFilesAndOptions) {
         EXPECT_EQ(sorted_lines(run.output), offered);
     }
     const std::string specs = rovat::test::read_file(dir.file("specs"));
-    for (const char* option : {"-h", "--help", "--version", "--no-mouse", "--print",
-                               "--printer=", "--export=", "(epson laserjet)", "(csv json csv-lines)"})
+    for (const char* option : {"-h", "--help", "--version", "--no-mouse", "--print", "--printer=", "--export=",
+                               "(epson laserjet)", "(csv json csv-lines)", "(month quarter year week)"})
         EXPECT_NE(specs.find(option), std::string::npos) << option << " in\n" << specs;
 }
 
