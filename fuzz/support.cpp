@@ -60,9 +60,16 @@ bool shows(const VideoBuffer& video, int row, int column, const char* text) {
 
 void enter_clean_scratch_directory() {
     if (scratch.empty()) {
+        // In memory where there is a tmpfs: a save's fsync and every file the
+        // program writes then cost no disk work.
+        char in_memory[] = "/dev/shm/rovat-fuzz-XXXXXX";
         char pattern[] = "/tmp/rovat-fuzz-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        scratch = pattern;
+        if (mkdtemp(in_memory) != nullptr)
+            scratch = in_memory;
+        else if (mkdtemp(pattern) != nullptr)
+            scratch = pattern;
+        else
+            std::abort();
     }
     if (chdir(scratch.c_str()) != 0) std::abort();
     std::error_code error;
@@ -139,10 +146,14 @@ void check_totals(const ReportRecord& record, const ReportTotals& totals) {
 }
 
 int CheckingPlatform::run() {
-    auto program = std::make_unique<Program>(*this, *this);
-    program_ = program.get();
+    // One program's storage for every run, built afresh in place: no
+    // allocation of its screens and records per input.
+    alignas(Program) static unsigned char storage[sizeof(Program)];
+    Program* program = std::construct_at(reinterpret_cast<Program*>(storage), *this, *this);
+    program_ = program;
     const int status = run_program(*program);
     program_ = nullptr;
+    std::destroy_at(program);
     return status;
 }
 
@@ -157,7 +168,16 @@ void CheckingPlatform::present(const VideoBuffer& video, int cursor_row, int cur
         std::abort();
     }
     if (program_->state.current_page > Page::three) std::abort();
-    if (program_->state.current_page != Page::none) check_totals(program_->record, program_->totals);
+    // The totals follow from the record alone: they need checking again only
+    // when either has changed since they last passed.
+    if (program_->state.current_page != Page::none &&
+        (!checked_ || std::memcmp(&checked_record_, &program_->record, sizeof checked_record_) != 0 ||
+         std::memcmp(&checked_totals_, &program_->totals, sizeof checked_totals_) != 0)) {
+        check_totals(program_->record, program_->totals);
+        checked_record_ = program_->record;
+        checked_totals_ = program_->totals;
+        checked_ = true;
+    }
     ++checks;
 }
 

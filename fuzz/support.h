@@ -40,6 +40,10 @@ public:
 
 private:
     const Program* program_ = nullptr;
+    // The record and totals that check_totals last passed.
+    bool checked_ = false;
+    ReportRecord checked_record_{};
+    ReportTotals checked_totals_{};
 };
 
 }  // namespace rovat::fuzz
