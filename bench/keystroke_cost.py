@@ -2,7 +2,8 @@
 """What a keystroke costs on the terminal.
 
 Runs rovat, sc and nano in an 80x25 pseudo-terminal (TERM=xterm-256color,
-a UTF-8 locale, a scratch start-up directory each), sends a fixed script of
+a UTF-8 locale, a scratch start-up directory each, rovat's with its
+rovat.cfg as after a first start), sends a fixed script of
 steps and measures for every step the bytes written, the time from the key
 to the last byte (50 ms of quiet counts as settled), the write bursts, the
 cells that changed on a model of the terminal, bytes per changed cell and
@@ -354,7 +355,14 @@ def main():
         with open(os.path.join(d, 'notes.txt'), 'w') as f:
             f.write(''.join('line %d of the notes\n' % i for i in range(40)))
 
-    programs = [('rovat', [os.path.abspath(args.rovat)], rovat_script(), None)]
+    def rovat_settings(d):
+        # Every start but the first finds rovat.cfg (here the values it is
+        # created with); the first, which creates it and waits for the disk
+        # twice, is the 132x43 run's.
+        with open(os.path.join(d, 'rovat.cfg'), 'wb') as f:
+            f.write(b'N\x07\x07\x07p\x07d' + bytes(18))
+
+    programs = [('rovat', [os.path.abspath(args.rovat)], rovat_script(), rovat_settings)]
     # The same steps in a large terminal, where the form stands in the middle.
     large = ('rovat %dx%d' % (LARGE[1], LARGE[0]), [os.path.abspath(args.rovat)], rovat_script(), None)
     for peer, argv, script, prep in (('sc', ['sc'], sc_script(), None),
@@ -443,8 +451,9 @@ def report(results, large_name, large_result):
                 misses.append('digit: %d bytes, %d attribute changes: %r' % (r['bytes'], r['sgr'], r['data']))
     print()
     large_rows, _ = large_result
-    print('%s: ' % large_name + '; '.join('%s %dB (floor %d, %.2fx) %sw' % (
-        r['label'], r['bytes'], r['floor'], r['bytes'] / r['floor'] if r['floor'] else 0.0, writes_text(r))
+    print('%s, in a new directory (rovat.cfg created): ' % large_name + '; '.join(
+        '%s %dB (floor %d, %.2fx) %sw %.1fms' % (r['label'], r['bytes'], r['floor'],
+                                                 r['bytes'] / r['floor'] if r['floor'] else 0.0, writes_text(r), r['ms'])
         for r in large_rows))
     for r in large_rows:
         if r['kind'] != 'quit' and r['floor'] and r['bytes'] > 1.05 * r['floor']:

@@ -1,6 +1,6 @@
 // The interface between the program logic and the machine it runs on: a
 // text display, a keyboard and a mouse, and a bell (the printer port has an
-// interface of its own, platform/printer_port.h). The terminal (ncursesw)
+// interface of its own, platform/printer_port.h). The terminal (terminfo)
 // and the headless test platform implement it.
 #pragma once
 #include <cstddef>

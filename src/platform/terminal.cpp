@@ -460,9 +460,13 @@ PrintOutcome TerminalPlatform::print(int directory, PrintSource& stream, const c
 }
 
 void TerminalPlatform::finish(const VideoBuffer& video, int cursor_row, int cursor_col) {
-    restore();
-    // Written after the end, on the normal screen, so it stays when the
-    // shell prompt continues at the cursor.
+    // Written after the end's reset, on the normal screen, so it stays when
+    // the shell prompt continues at the cursor; the reset and the farewell
+    // go in one write, and then the shell's modes.
+    const bool restoring = !restored_;
+    restored_ = true;
+    if (restoring && modes_sent_) out_.add(reset_string, reset_length);
+    modes_sent_ = false;
     term::Capability clear, cup;
     term::load_capability(clear, "clear");
     term::load_capability(cup, "cup");
@@ -488,6 +492,7 @@ void TerminalPlatform::finish(const VideoBuffer& video, int cursor_row, int curs
     const int line = cursor_row - first < 0 ? 0 : cursor_row - first;
     out_.add(tiparm(cup.text, line, cursor_col));
     out_.flush();
+    if (restoring && modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
 }
 
 }  // namespace rovat

@@ -114,8 +114,8 @@ private:
     int count_ = 0;
 };
 
-// Registers the current terminal description's key strings (curses'
-// setupterm or newterm has chosen it) and then the extra sequences.
+// Registers the current terminal description's key strings (the one
+// setupterm loaded last) and then the extra sequences.
 void add_terminal_sequences(KeyDecoder& decoder);
 
 }  // namespace rovat::term
