@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "app/file_identity.h"
+#include "app/recovery_format.h"
 #include "app/state.h"
 #include "core/config_record.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "platform/state_files.h"
 #include "report/record.h"
 #include "screen/video.h"
 
@@ -19,6 +21,21 @@ namespace rovat {
 inline constexpr int report_name_size = 100;
 inline constexpr int report_file_name_size = 25;
 inline constexpr int long_file_name_size = 256;  // a native name and its NUL
+
+// The recovery file of the run: what was last written to it, so that a
+// rewrite happens only after a change, and the bytes of the next one.
+struct RecoveryKeeping {
+    os::StateDirectory directory;
+    bool unusable = false;  // no directory could be used: said once at the end
+    bool write_failed = false;  // likewise
+    bool written = false;  // the session's file holds the last_ values
+    os::SessionIdentity identity{};
+    ReportRecord last_record{};
+    ReportRecord last_saved{};
+    RecoveryEntry last_entry{};
+    RecoveryState state{};
+    uint8_t bytes[recovery_file_max] = {};
+};
 
 struct Program {
     Program(Platform& p, PrinterPort& port) : platform(p), printer(port), screen(p, config) {
@@ -53,6 +70,10 @@ struct Program {
     // The run begins as after a successful Open of the record it holds (a
     // report named on the command line) instead of at the menu.
     bool begin_with_report = false;
+    RecoveryKeeping recovery;
+    // A recovered half-typed entry: the page cycle starts at its field and
+    // the field editor begins with its text (page 0: none).
+    RecoveryEntry resumed_entry{};
 };
 
 // After New, Open and a successful Save: the record as it now is counts as kept.

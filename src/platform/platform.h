@@ -18,9 +18,20 @@ public:
     virtual void present(const VideoBuffer& video, int cursor_row, int cursor_col) = 0;
     // Blocks until a key or a mouse event arrives; throws ProgramEnd when there will be none.
     virtual Input read_input() = 0;
+    // The same, giving up after timeout_ms without input: false then. Only
+    // for a wait that must end (a half-typed entry still to be kept).
+    virtual bool read_input_within(int timeout_ms, Input& input) {
+        static_cast<void>(timeout_ms);
+        input = read_input();
+        return true;
+    }
     virtual void bell() = 0;
     // The monochrome adapter ("video mode 7"): a display without colours.
     virtual bool monochrome() const = 0;
+    // The directory of the run's recovery file: null for a platform that
+    // keeps none, an empty string when none can be named (the run then says
+    // at its end that it kept none).
+    virtual const char* recovery_directory() { return nullptr; }
     // The program's last screen, left visible after the display is given back.
     virtual void finish(const VideoBuffer& video, int cursor_row, int cursor_col) = 0;
 };

@@ -308,6 +308,18 @@ void TerminalPlatform::present(const VideoBuffer& video, int cursor_row, int cur
 }
 
 Input TerminalPlatform::read_input() {
+    Input input;
+    read_until(-1, input);
+    return input;
+}
+
+bool TerminalPlatform::read_input_within(int timeout_ms, Input& input) {
+    return read_until(now_ms() + timeout_ms, input);
+}
+
+// deadline: a monotonic time in milliseconds, or -1 for none.
+bool TerminalPlatform::read_until(int64_t deadline, Input& input) {
+    deadline_ms_ = deadline;
     for (;;) {
         // Keys typed while the terminal is too small wait, in order, until
         // it is large enough for the screen they act on.
@@ -319,12 +331,18 @@ Input TerminalPlatform::read_input() {
         term::Decoded decoded{};
         while (decoder_.next(decoded)) {
             // Reports that come without having been asked for are no input.
-            if (!decoded.is_mouse) return decoded.key;
+            if (!decoded.is_mouse) {
+                input = decoded.key;
+                return true;
+            }
             MouseEvent event{};
             term::MouseReport report = decoded.mouse;
             report.line -= place_.top;
             report.column -= place_.left;
-            if (mouse_ && term::to_mouse_event(report, place_.first_row, now_ms(), event)) return event;
+            if (mouse_ && term::to_mouse_event(report, place_.first_row, now_ms(), event)) {
+                input = event;
+                return true;
+            }
         }
         check_signals();
         if (input_next_ < input_end_) {
@@ -332,6 +350,7 @@ Input TerminalPlatform::read_input() {
             ++input_next_;
             continue;
         }
+        if (deadline >= 0 && now_ms() >= deadline && !decoder_.escape_pending()) return false;
         wait_for_input();
     }
 }
@@ -389,8 +408,8 @@ void TerminalPlatform::wait_while_small() {
     if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) end_program(128 + SIGHUP, EndCause::input_lost);
 }
 
-// Waits, without a timeout unless an ESC waits for the rest of a sequence,
-// for bytes or a signal.
+// Waits, without a timeout unless an ESC waits for the rest of a sequence
+// or the read has a deadline, for bytes or a signal.
 void TerminalPlatform::wait_for_input() {
     const int64_t now = now_ms();
     if (batch_stamp_) {
@@ -405,6 +424,10 @@ void TerminalPlatform::wait_for_input() {
             return;
         }
         timeout = decoder_.wait_limit() - elapsed;
+    }
+    if (deadline_ms_ >= 0 && !decoder_.escape_pending()) {
+        const int left = deadline_ms_ > now ? static_cast<int>(deadline_ms_ - now) : 0;
+        if (timeout < 0 || left < timeout) timeout = left;
     }
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {os::signals::wake_fd(), POLLIN, 0}};
     int ready = poll(waits, 2, 0);

@@ -5,12 +5,14 @@
 #pragma once
 #include <termios.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
 #include "core/video_buffer.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "platform/state_files.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_screen.h"
@@ -33,9 +35,13 @@ public:
 
     void present(const VideoBuffer& video, int cursor_row, int cursor_col) override;
     Input read_input() override;
+    bool read_input_within(int timeout_ms, Input& input) override;
     void bell() override;
     bool monochrome() const override { return colours_ < 8; }
     PrintOutcome print(int directory, PrintSource& stream, const char* job_title) override;
+    const char* recovery_directory() override {
+        return os::state_directory_path(state_path_, sizeof state_path_) ? state_path_ : "";
+    }
     void finish(const VideoBuffer& video, int cursor_row, int cursor_col) override;
 
 private:
@@ -49,6 +55,7 @@ private:
     void check_signals();
     void check_resize();
     [[noreturn]] void end_program(int status, EndCause cause);
+    bool read_until(int64_t deadline, Input& input);
     void wait_for_input();
     void wait_while_small();
     void take_terminal();
@@ -80,6 +87,8 @@ private:
     bool deferred_ = false;  // shown_ holds a screen not yet drawn and sent
     bool bell_deferred_ = false;
     int64_t last_input_ms_ = 0;
+    int64_t deadline_ms_ = -1;
+    char state_path_[PATH_MAX] = {};  // of the read in progress, -1 for none
     int64_t last_dropped_ms_ = -1000000;  // when bytes were last dropped
 };
 

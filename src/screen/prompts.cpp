@@ -11,14 +11,38 @@ void beep(Screen& screen) {
     screen.platform().bell();
 }
 
-Action wait_action(Screen& screen) {
+namespace {
+// timeout_ms < 0: no timeout.
+bool next_action(Screen& screen, int timeout_ms, Action& action) {
     screen.platform().present(screen.video(), screen.cursor_row(), screen.cursor_column());
     for (;;) {
-        const Input input = screen.platform().read_input();
-        if (!input.is_mouse) return Action{true, input.key, Gesture::none, 0, 0};
+        Input input;
+        if (timeout_ms < 0) {
+            input = screen.platform().read_input();
+        } else if (!screen.platform().read_input_within(timeout_ms, input)) {
+            return false;
+        }
+        if (!input.is_mouse) {
+            action = Action{true, input.key, Gesture::none, 0, 0};
+            return true;
+        }
         const Gesture gesture = screen.clicks.feed(input.mouse);
-        if (gesture != Gesture::none) return Action{false, {}, gesture, input.mouse.row, input.mouse.column};
+        if (gesture != Gesture::none) {
+            action = Action{false, {}, gesture, input.mouse.row, input.mouse.column};
+            return true;
+        }
     }
+}
+}  // namespace
+
+Action wait_action(Screen& screen) {
+    Action action{};
+    next_action(screen, -1, action);
+    return action;
+}
+
+bool wait_action_within(Screen& screen, int timeout_ms, Action& action) {
+    return next_action(screen, timeout_ms, action);
 }
 
 namespace {

@@ -11,6 +11,8 @@ void beep(Screen& screen);
 // Presents the screen and blocks for a key, or a click, double click or
 // wheel step (a press alone waits on); nothing is echoed.
 Action wait_action(Screen& screen);
+// wait_action that gives up after timeout_ms without input: false then.
+bool wait_action_within(Screen& screen, int timeout_ms, Action& action);
 // What closes a box that says "Press ENTER": any key or any click.
 void wait_dismissal(Screen& screen);
 

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "session/emergency_copy.h"
 #include "session/field_editor.h"
+#include "session/recovery.h"
 #include "session/session.h"
 
 namespace rovat {
@@ -24,6 +25,7 @@ void start_up(Program& program) {
     load_config(startup_directory_handle(program.state), program.config);
     show_monochrome_when_asked(program.config);
     program.state.day_window = DayWindow::middle;
+    open_recovery(program);
 }
 
 int exit_sequence(Program& program) {
@@ -38,7 +40,8 @@ int exit_sequence(Program& program) {
 // The pages from page 1 until a page command ends the cycle: Quit, or a
 // New or an Open, which start it again.
 PageCommand page_cycle(Program& program) {
-    Page page = Page::one;
+    const auto resumed = static_cast<Page>(program.resumed_entry.page);
+    Page page = resumed == Page::two || resumed == Page::three ? resumed : Page::one;
     for (;;) {
         draw_page_frame(program.screen, page);
         show_page_data(program, page);
@@ -60,6 +63,8 @@ PageCommand page_cycle(Program& program) {
 
 int run(Program& program) {
     start_up(program);
+    draw_page_frame(program.screen, Page::one);
+    offer_recovery(program);
     // Only New, a successful Open or Quit lead on from the first menu; a
     // report read before the start begins as after an Open.
     MenuOutcome outcome = program.begin_with_report ? MenuOutcome::opened_report : MenuOutcome::closed;
@@ -78,23 +83,27 @@ int run(Program& program) {
         }
         command = page_cycle(program);
     }
+    drop_recovery(program);
     return exit_sequence(program);
 }
 
 }  // namespace
 
 int run_program(Program& program) {
+    int status = 0;
     try {
-        int status = run(program);
-        close_directories(program.state);
-        return status;
+        status = run(program);
     } catch (const ProgramEnd& end) {
         // Outside the signal handler, with the terminal already given back.
-        if (end.cause == EndCause::hangup || end.cause == EndCause::terminate || end.cause == EndCause::input_lost)
-            write_emergency_copy(program);
-        close_directories(program.state);
-        return end.status;
+        // A copy that holds the work makes the recovery file redundant.
+        if ((end.cause == EndCause::hangup || end.cause == EndCause::terminate || end.cause == EndCause::input_lost) &&
+            write_emergency_copy(program))
+            drop_recovery(program);
+        status = end.status;
     }
+    close_directories(program.state);
+    finish_recovery(program);
+    return status;
 }
 
 int run_application(Platform& platform, PrinterPort& printer, const OpenedReport* opened) {

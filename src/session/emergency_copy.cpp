@@ -31,8 +31,8 @@ bool write_copy(const Program& program, const char* directory, const char* name,
 
 }  // namespace
 
-void write_emergency_copy(Program& program) {
-    if (!report_changed(program)) return;
+bool write_emergency_copy(Program& program) {
+    if (!report_changed(program)) return false;
     char name[long_file_name_size];
     if (!default_report_name(program, name, sizeof name)) name[0] = '\0';
     const char* slash = std::strrchr(name, '/');
@@ -64,6 +64,7 @@ void write_emergency_copy(Program& program) {
     } else {
         os::write_standard_error("rovat: the unsaved report could not be written, not even in $HOME\n");
     }
+    return written;
 }
 
 }  // namespace rovat

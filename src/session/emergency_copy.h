@@ -11,7 +11,7 @@ struct Program;
 // without one), or DEFAULT.save.1 ... .99 when those exist: in the working
 // directory, else in $HOME. No file is ever replaced. One line on standard
 // error says where the copy went. Called from the main flow, never from a
-// signal handler.
-void write_emergency_copy(Program& program);
+// signal handler. True when a copy was written.
+bool write_emergency_copy(Program& program);
 
 }  // namespace rovat

@@ -13,6 +13,7 @@
 #include "report/days.h"
 #include "report/digits.h"
 #include "screen/prompts.h"
+#include "session/recovery.h"
 
 namespace rovat {
 
@@ -140,6 +141,41 @@ MouseStep take_mouse(Program& program, EntryLine& line, const Action& action, Ke
     return MouseStep::ignored;
 }
 
+// The entry as the recovery file keeps it; one with no text is no entry.
+RecoveryEntry typed_entry(const Program& program, const FieldDescriptor& f, const Entry& e) {
+    RecoveryEntry typed{};
+    if (e.length == 0) return typed;
+    typed.page = static_cast<uint8_t>(program.state.current_page);
+    typed.position = f.own_field;
+    typed.day_window = static_cast<uint8_t>(program.state.day_window);
+    typed.length = static_cast<uint8_t>(e.length);
+    std::memcpy(typed.text, e.text, static_cast<size_t>(e.length));
+    return typed;
+}
+
+// A recovered entry for this field is typed again, not stored.
+void resume_entry(Program& program, EntryLine& line) {
+    RecoveryEntry& resumed = program.resumed_entry;
+    if (resumed.page == 0) return;
+    if (resumed.page == static_cast<uint8_t>(program.state.current_page) && resumed.position == line.f.own_field)
+        for (int i = 0; i < resumed.length && i < line.width; ++i) line.put(resumed.text[i]);
+    resumed = RecoveryEntry{};
+}
+
+// The next key or mouse action. While a half-typed entry is not yet in the
+// recovery file the wait ends after a pause to keep it; otherwise it has no
+// timeout, so an idle program does nothing at all.
+Action next_action(Program& program, const FieldDescriptor& f, const Entry& e) {
+    const RecoveryEntry typed = typed_entry(program, f, e);
+    keep_recovery(program, typed);
+    while (typed_entry_due(program, typed)) {
+        Action action{};
+        if (wait_action_within(program.screen, typing_pause_ms, action)) return action;
+        keep_typed_entry(program, typed);
+    }
+    return wait_action(program.screen);
+}
+
 // Reads keys and mouse actions until the entry ends; a fresh entry starts
 // empty, otherwise it goes on with the text it has.
 void read_entry(Program& program, const FieldDescriptor& f, Entry& e, bool fresh) {
@@ -155,8 +191,9 @@ void read_entry(Program& program, const FieldDescriptor& f, Entry& e, bool fresh
     }
     program.screen.highlight_cells(f.row, f.column, line.width);
     line.place_cursor();
+    resume_entry(program, line);
     for (;;) {
-        const Action action = wait_action(program.screen);
+        const Action action = next_action(program, f, e);
         Key key = action.key;
         if (!action.is_key) {
             const MouseStep step = take_mouse(program, line, action, key);

@@ -11,7 +11,10 @@ PageCommand edit_page(Program& program, const PageTable& table) {
     AppState& state = program.state;
     state.current_page = table.page;
     program.screen.set_attributes(status_row, 0, screen_columns, program.config.menu_attribute);
-    int position = 0;
+    // A recovered entry begins at its field.
+    const RecoveryEntry& resumed = program.resumed_entry;
+    int position =
+        resumed.page == static_cast<uint8_t>(table.page) && resumed.position < table.count ? resumed.position : 0;
     for (;;) {
         const FieldDescriptor field = describe_field(table, position, state.day_window);
         const FieldResult result = edit_field(program, field);

@@ -17,6 +17,18 @@ Input HeadlessPlatform::read_input() {
     return script[next_key++];
 }
 
+bool HeadlessPlatform::read_input_within(int timeout_ms, Input& input) {
+    ++timed_reads;
+    const auto idle = idle_before.find(next_key);
+    if (idle != idle_before.end() && idle->second >= timeout_ms) {
+        idle->second -= timeout_ms;
+        ++timeouts;
+        return false;
+    }
+    input = read_input();
+    return true;
+}
+
 PrintOutcome HeadlessPlatform::print(int directory, PrintSource& stream, const char* job_title) {
     ++print_jobs;
     printed.clear();

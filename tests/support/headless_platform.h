@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,14 @@ public:
 
     void present(const VideoBuffer& video, int cursor_row, int cursor_col) override;
     Input read_input() override;
+    // Gives up (false) when the script says the user is idle for at least
+    // timeout_ms before the next input.
+    bool read_input_within(int timeout_ms, Input& input) override;
     void bell() override { ++bells; }
     bool monochrome() const override { return mono; }
     PrintOutcome print(int directory, PrintSource& stream, const char* job_title) override;
     void finish(const VideoBuffer& video, int cursor_row, int cursor_col) override;
+    const char* recovery_directory() override { return recovery_dir.empty() ? nullptr : recovery_dir.c_str(); }
 
     // Script helpers.
     HeadlessPlatform& key(uint8_t character, uint8_t scan_code = 0);
@@ -42,7 +47,17 @@ public:
         return *this;
     }
 
+    // No input for milliseconds before the next scripted one: a read with a
+    // shorter timeout gives up (the clock moves on) instead of reading it.
+    HeadlessPlatform& idle(int milliseconds) {
+        idle_before[script.size()] += milliseconds;
+        return pause(milliseconds);
+    }
+
     std::vector<Input> script;
+    std::map<size_t, int> idle_before;  // by the index of the input that follows
+    int timed_reads = 0;  // reads that would give up after a while
+    int timeouts = 0;  // of those, the ones that gave up
     int64_t clock_ms = 1000;
     size_t next_key = 0;
     // Runs before each key is handed out, with the number of keys read so far
@@ -61,6 +76,9 @@ public:
     int print_jobs = 0;
     const char* printer_setting = nullptr;
     bool printer_fails = false;
+
+    // Where the run keeps its recovery file; empty: it keeps none.
+    std::string recovery_dir;
 
     bool finished = false;
     VideoBuffer final_screen{};

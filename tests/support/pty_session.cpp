@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 namespace rovat::test {
 
@@ -22,6 +23,12 @@ PtySession::PtySession(const Options& options) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
+    bool state_given = false;
+    for (const std::string& entry : options.environment) state_given |= entry.rfind("XDG_STATE_HOME=", 0) == 0;
+    if (!state_given) {
+        char pattern[] = "/tmp/rovat-state-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) state_home_ = pattern;
+    }
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
@@ -30,6 +37,7 @@ PtySession::PtySession(const Options& options) {
         setenv("ESCDELAY", "50", 1);
         setenv("HOME", options.directory.empty() ? "/tmp" : options.directory.c_str(), 1);
         unsetenv("ROVAT_PRINTER");
+        if (!state_home_.empty()) setenv("XDG_STATE_HOME", state_home_.c_str(), 1);
         for (const std::string& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
         if (options.in_child) options.in_child();
         std::vector<char*> argv{const_cast<char*>(ROVAT_BINARY)};
@@ -47,6 +55,10 @@ PtySession::~PtySession() {
         waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
+    if (!state_home_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(state_home_, ignored);
+    }
 }
 
 void PtySession::send(const std::string& bytes) {

@@ -15,7 +15,9 @@ class PtySession {
 public:
     struct Options {
         std::string directory;  // the start-up directory
-        std::vector<std::string> environment;  // NAME=value, besides TERM, LC_ALL, ESCDELAY, HOME
+        // NAME=value, besides TERM, LC_ALL, ESCDELAY, HOME and XDG_STATE_HOME
+        // (a directory of the session's own unless given here)
+        std::vector<std::string> environment;
         std::function<void()> in_child;  // runs in the child just before exec
         std::vector<std::string> arguments;
     };
@@ -60,6 +62,7 @@ private:
     bool read_some(int timeout_ms);
     bool reap();
     void drain();
+    std::string state_home_;  // made and removed by the session, when it made one
     pid_t pid_ = -1;
     int status_ = -1;
     int master_ = -1;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -227,9 +228,17 @@ bool Tmux::available() {
 Tmux::Tmux() {
     static int counter = 0;
     socket_ = "rovat-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    char pattern[] = "/tmp/rovat-state-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) state_home_ = pattern;
 }
 
-Tmux::~Tmux() { kill_server(); }
+Tmux::~Tmux() {
+    kill_server();
+    if (!state_home_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(state_home_, ignored);
+    }
+}
 
 std::string Tmux::run(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
@@ -242,6 +251,7 @@ bool Tmux::start(const std::vector<std::string>& argv, const std::string& direct
     lines_ = options.lines;
     std::string command = "exec env TERM=" + shell_quote(options.term) +
                           " LC_ALL=C.UTF-8 ESCDELAY=" + std::to_string(options.escape_delay_ms);
+    if (!state_home_.empty()) command += " XDG_STATE_HOME=" + shell_quote(state_home_);
     for (const std::string& e : options.environment) command += " " + shell_quote(e);
     command += " " + shell_quote(ROVAT_PANE_RUNNER);
     for (const std::string& a : argv) command += " " + shell_quote(a);

@@ -67,7 +67,9 @@ public:
         int lines = 25;
         std::string term = "xterm-256color";
         int escape_delay_ms = 50;
-        std::vector<std::string> environment;  // extra NAME=value for the program
+        // extra NAME=value for the program; XDG_STATE_HOME is a directory
+        // of the server's own unless given here
+        std::vector<std::string> environment;
         std::string shell_suffix;  // appended to the command line, e.g. "< /dev/null"
     };
 
@@ -110,6 +112,7 @@ private:
     std::string capture();
 
     std::string socket_;
+    std::string state_home_;  // made and removed with the server
     bool started_ = false;
     int columns_ = 80;
     int lines_ = 25;

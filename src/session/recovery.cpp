@@ -1,0 +1,278 @@
+#include "session/recovery.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/program.h"
+#include "app/report_file.h"
+#include "core/hash.h"
+#include "forms/page_table.h"
+#include "forms/totals_display.h"
+#include "menus/file_commands.h"
+#include "platform/files.h"
+#include "screen/prompts.h"
+
+namespace rovat {
+
+namespace {
+
+bool same_entry(const RecoveryEntry& a, const RecoveryEntry& b) {
+    return a.page == b.page && a.position == b.position && a.day_window == b.day_window && a.length == b.length &&
+           std::memcmp(a.text, b.text, a.length) == 0;
+}
+
+bool same_record(const ReportRecord& a, const ReportRecord& b) {
+    return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
+}
+
+// Where Save with an empty line writes, as an absolute path; empty for none.
+void report_path(const Program& program, char* out, size_t size) {
+    out[0] = '\0';
+    char name[long_file_name_size];
+    if (!default_report_name(program, name, sizeof name) || name[0] == '\0') return;
+    const int n = name[0] == '/' ? std::snprintf(out, size, "%s", name)
+                                 : std::snprintf(out, size, "%s/%s", working_directory_path(program.state), name);
+    if (n < 0 || static_cast<size_t>(n) >= size) out[0] = '\0';
+}
+
+void write_recovery(Program& program, const RecoveryEntry& typed) {
+    RecoveryKeeping& k = program.recovery;
+    // The screen first: flushing to disk may take a moment.
+    program.platform.present(program.screen.video(), program.screen.cursor_row(), program.screen.cursor_column());
+    RecoveryState& s = k.state;
+    std::memcpy(s.user, k.identity.user, sizeof s.user);
+    std::memcpy(s.host, k.identity.host, sizeof s.host);
+    std::memcpy(s.boot_id, k.identity.boot_id, sizeof s.boot_id);
+    s.pid = k.identity.pid;
+    s.written_ns = os::wall_clock_ns();
+    report_path(program, s.report_path, sizeof s.report_path);
+    std::snprintf(s.startup_directory, sizeof s.startup_directory, "%s", program.state.startup_directory.path);
+    std::snprintf(s.working_directory, sizeof s.working_directory, "%s", working_directory_path(program.state));
+    // The report file's bytes are the saved record's.
+    s.report_hash = s.report_path[0] != '\0' ? fnv1a64(program.saved_record.bytes, report_record_size) : 0;
+    s.record = program.record;
+    s.entry = typed;
+    const size_t count = encode_recovery(s, k.bytes, sizeof k.bytes);
+    if (count == 0 || !k.directory.write_own(k.bytes, count)) k.write_failed = true;
+    // Also after a failure: the next change tries again, not the next key.
+    k.written = true;
+    k.last_record = program.record;
+    k.last_saved = program.saved_record;
+    k.last_entry = typed;
+}
+
+enum class Choice : uint8_t { recover, discard, later };
+
+constexpr int choice_row = 13, dialog_bottom = 14;
+constexpr int choice_columns[3] = {22, 33, 44};
+constexpr const char* choice_labels[3] = {"Recover", "Discard", "Later"};
+
+void show_choices(Program& program, int chosen) {
+    Screen& screen = program.screen;
+    screen.set_attributes(choice_row, dialog_text_column, dialog_text_width, program.config.menu_attribute);
+    for (int i = 0; i < 3; ++i)
+        screen.put_text(choice_labels[i], choice_row, choice_columns[i],
+                        static_cast<int>(std::strlen(choice_labels[i])));
+    screen.highlight_cells(choice_row, choice_columns[chosen] - 1,
+                           static_cast<int>(std::strlen(choice_labels[chosen])) + 2);
+    screen.set_cursor(choice_row, choice_columns[chosen]);
+}
+
+// A native name's end, as code page 437 within a dialog line.
+void put_name(Screen& screen, int row, const char* name) {
+    uint8_t shown[dialog_text_width];
+    std::memset(shown, ' ', sizeof shown);
+    const char* slash = std::strrchr(name, '/');
+    os::cp437_from_native(slash != nullptr ? slash + 1 : name, shown, dialog_text_width);
+    screen.put_text(shown, row, dialog_text_column, dialog_text_width);
+}
+
+// Recover, Discard or Later: the first letter, or Left and Right and Enter;
+// Esc is Later, which changes nothing.
+Choice ask_about(Program& program, const RecoveryState& state, int differing, bool has_file) {
+    Screen& screen = program.screen;
+    const SavedScreen saved(screen, Slot::dialog);
+    draw_dialog_box(screen, dialog_bottom, program.config.menu_attribute);
+    put_dialog_text(screen, 7, "Unsaved changes were kept for");
+    if (state.report_path[0] != '\0') {
+        put_name(screen, 8, state.report_path);
+    } else {
+        put_dialog_text(screen, 8, "unnamed report");
+    }
+    char line[64];
+    char when[15];
+    os::local_time_text(state.written_ns, when);
+    std::snprintf(line, sizeof line, "last written %s", when);
+    put_dialog_text(screen, 9, line);
+    std::snprintf(line, sizeof line, "%d field%s differ%s from %s", differing, differing == 1 ? "" : "s",
+                  differing == 1 ? "s" : "", has_file ? "the file" : "an empty report");
+    put_dialog_text(screen, 10, line);
+    int chosen = 0;
+    show_choices(program, chosen);
+    for (;;) {
+        const Action action = wait_action(screen);
+        if (!action.is_key) continue;
+        const Key key = action.key;
+        const uint8_t c = key.character | 0x20;
+        if (c == 'r') return Choice::recover;
+        if (c == 'd') return Choice::discard;
+        if (c == 'l' || key.character == key_char::escape) return Choice::later;
+        if (key.character == key_char::enter) return static_cast<Choice>(chosen);
+        const bool right = key.character == key_char::tab || (key.character == 0 && key.scan == scan::right);
+        const bool left = key.character == 0 && (key.scan == scan::left || key.scan == scan::tab);
+        if (right || left) {
+            chosen = (chosen + (right ? 1 : 2)) % 3;
+            show_choices(program, chosen);
+        }
+    }
+}
+
+// One message for a file that is not used: its name, why, and where it went.
+void refuse(Program& program, os::StateDirectory::Found& found, const char* why) {
+    char moved[sizeof found.name + 16];
+    char name[sizeof found.name];
+    std::memcpy(name, found.name, sizeof name);
+    const bool set_aside = program.recovery.directory.set_aside(found, moved, sizeof moved);
+    Screen& screen = program.screen;
+    const SavedScreen saved(screen, Slot::dialog);
+    draw_dialog_box(screen, dialog_bottom, program.config.menu_attribute);
+    put_dialog_text(screen, 7, "A recovery file was not used:");
+    put_name(screen, 8, name);
+    put_dialog_text(screen, 9, why);
+    put_dialog_text(screen, 10, set_aside ? "It was renamed to end in .bad" : "It could not be renamed");
+    put_dialog_text(screen, 12, "Press ENTER");
+    screen.set_cursor(12, dialog_text_column + 11);
+    wait_dismissal(screen);
+}
+
+// The entry comes back only into a field its page has, under a window that exists.
+RecoveryEntry checked_entry(const RecoveryEntry& entry) {
+    if (entry.page < 1 || entry.page > 3 || entry.day_window > static_cast<uint8_t>(DayWindow::right) ||
+        entry.position >= page_table(static_cast<Page>(entry.page)).count)
+        return RecoveryEntry{};
+    return entry;
+}
+
+void recover(Program& program, const RecoveryState& state, const ReportRecord& on_disk) {
+    program.record = state.record;
+    program.saved_record = on_disk;  // what differs from the file counts as unsaved
+    program.opened_file_name[0] = '\0';
+    std::memset(program.report_file_name, ' ', sizeof program.report_file_name);
+    if (state.report_path[0] != '\0' && std::strlen(state.report_path) < long_file_name_size)
+        remember_opened_name(program, state.report_path);
+    recalculate_totals(program);
+    program.resumed_entry = checked_entry(state.entry);
+    if (program.resumed_entry.page != 0)
+        program.state.day_window = static_cast<DayWindow>(program.resumed_entry.day_window);
+    program.begin_with_report = true;
+}
+
+// What one found file becomes; true when it was recovered.
+bool settle(Program& program, os::StateDirectory::Found& found, bool offer) {
+    RecoveryKeeping& k = program.recovery;
+    if (found.fd < 0) {
+        refuse(program, found, "is not a regular file");
+        return false;
+    }
+    const long count = k.directory.read_found(found, k.bytes, sizeof k.bytes);
+    if (count < 0) {
+        refuse(program, found, "cannot be read");
+        return false;
+    }
+    RecoveryState& state = k.state;
+    const RecoveryDamage damage = decode_recovery(k.bytes, static_cast<size_t>(count), state);
+    if (damage != RecoveryDamage::none) {
+        refuse(program, found, damage_text(damage));
+        return false;
+    }
+    if (std::strcmp(state.host, k.identity.host) != 0) {
+        os::StateDirectory::release(found);  // another host's: never touched
+        return false;
+    }
+    ReportRecord on_disk{};
+    const bool has_file = state.report_path[0] != '\0' &&
+                          read_report_file(working_directory_handle(program.state), on_disk, state.report_path);
+    if (!has_file) {
+        ReportTotals unused{};
+        clear_report(on_disk, unused);
+    }
+    if (same_record(on_disk, state.record)) {
+        k.directory.remove_found(found);
+        return false;
+    }
+    if (!offer) {
+        os::StateDirectory::release(found);
+        return false;
+    }
+    switch (ask_about(program, state, differing_fields(on_disk, state.record), has_file)) {
+        case Choice::recover:
+            recover(program, state, on_disk);
+            // Kept by this session before the old file goes.
+            write_recovery(program, program.resumed_entry);
+            k.directory.remove_found(found);
+            return true;
+        case Choice::discard: k.directory.remove_found(found); return false;
+        case Choice::later: os::StateDirectory::release(found); return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void open_recovery(Program& program) {
+    RecoveryKeeping& k = program.recovery;
+    const char* path = program.platform.recovery_directory();
+    if (path == nullptr) return;
+    os::session_identity(k.identity);
+    if (path[0] == '\0' || !k.directory.open(path, k.identity.host)) k.unusable = true;
+}
+
+bool offer_recovery(Program& program) {
+    RecoveryKeeping& k = program.recovery;
+    if (!k.directory.usable()) return false;
+    std::vector<os::StateDirectory::Found> found = k.directory.take_ended();
+    bool recovered = false;
+    // One report at a time: after a Recover the others wait for a later start.
+    for (os::StateDirectory::Found& f : found)
+        if (settle(program, f, !recovered)) recovered = true;
+    return recovered;
+}
+
+void keep_recovery(Program& program, const RecoveryEntry& typed) {
+    RecoveryKeeping& k = program.recovery;
+    if (!report_changed(program)) {
+        if (k.written) k.directory.remove_own();
+        k.written = false;
+        return;
+    }
+    if (!k.directory.usable()) return;
+    if (k.written && same_record(k.last_record, program.record) && same_record(k.last_saved, program.saved_record))
+        return;
+    write_recovery(program, typed);
+}
+
+bool typed_entry_due(const Program& program, const RecoveryEntry& typed) {
+    const RecoveryKeeping& k = program.recovery;
+    return k.written && k.directory.usable() && report_changed(program) && !same_entry(typed, k.last_entry);
+}
+
+void keep_typed_entry(Program& program, const RecoveryEntry& typed) {
+    if (typed_entry_due(program, typed)) write_recovery(program, typed);
+}
+
+void drop_recovery(Program& program) {
+    program.recovery.directory.remove_own();
+    program.recovery.written = false;
+}
+
+void finish_recovery(Program& program) {
+    const RecoveryKeeping& k = program.recovery;
+    if (k.unusable) {
+        os::write_standard_error(
+            "rovat: kept no recovery file: no usable directory ($XDG_STATE_HOME/rovat or ~/.local/state/rovat)\n");
+    } else if (k.write_failed) {
+        os::write_standard_error("rovat: kept no recovery file: it could not be written\n");
+    }
+}
+
+}  // namespace rovat
