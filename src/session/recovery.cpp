@@ -36,9 +36,9 @@ void report_path(const Program& program, char* out, size_t size) {
 }
 
 void write_recovery(Program& program, const RecoveryEntry& typed) {
+    // Before the screen shows the stored value: what the user has seen
+    // stored is on disk.
     RecoveryKeeping& k = program.recovery;
-    // The screen first: flushing to disk may take a moment.
-    program.platform.present(program.screen.video(), program.screen.cursor_row(), program.screen.cursor_column());
     RecoveryState& s = k.state;
     std::memcpy(s.user, k.identity.user, sizeof s.user);
     std::memcpy(s.host, k.identity.host, sizeof s.host);
