@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "app/recovery_format.h"
 #include "core/hash.h"
+#include "menus/file_commands.h"
 #include "platform/state_files.h"
 #include "report/record.h"
 #include "support/file_names.h"
@@ -22,8 +24,6 @@
 #include "support/key_trace.h"
 #include "support/print_server.h"
 #include "support/sample_report.h"
-#include "menus/file_commands.h"
-#include "app/program.h"
 #include <algorithm>
 #include <cctype>
 #include <regex>
@@ -168,8 +168,7 @@ testing::AssertionResult read_state(const std::string& dir, RecoveryState& state
     const std::vector<std::string> files = state_files(dir);
     if (files.size() != 1) return testing::AssertionFailure() << files.size() << " recovery files";
     const std::string bytes = test::read_file(dir + "/" + files[0]);
-    const RecoveryDamage damage =
-        decode_recovery(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), state);
+    const RecoveryDamage damage = decode_recovery(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), state);
     if (damage != RecoveryDamage::none) return testing::AssertionFailure() << files[0] << " " << damage_text(damage);
     return testing::AssertionSuccess();
 }
@@ -216,7 +215,7 @@ TEST(RecoveryFile, IsWrittenAtTheFirstStoredChangeAndHoldsTheRecord) {
     const std::string disk = test::read_file(s.h.dir.file("week51"));
     EXPECT_EQ(st.report_hash, fnv1a64(reinterpret_cast<const uint8_t*>(disk.data()), disk.size()));
     EXPECT_EQ(st.entry.page, 0) << "nothing was being typed";
-    struct stat mode{};
+    struct stat mode {};
     ASSERT_EQ(stat((state.path() + "/rovat").c_str(), &mode), 0);
     EXPECT_EQ(mode.st_mode & 0777, 0700u);
     ASSERT_EQ(stat((state.path() + "/rovat/" + state_files(state.path() + "/rovat")[0]).c_str(), &mode), 0);
@@ -321,10 +320,10 @@ TEST(RecoveryFile, WithoutAUsableDirectoryTheRunSaysSoOnceAtTheEnd) {
     test::CapturedOutput output;
     EXPECT_EQ(s.h.run(), 0);
     const std::string said = output.release();
-    EXPECT_EQ(said, "rovat: kept no recovery file: no usable directory ($XDG_STATE_HOME/rovat or ~/.local/state/rovat)\n");
+    EXPECT_EQ(said,
+              "rovat: kept no recovery file: no usable directory ($XDG_STATE_HOME/rovat or ~/.local/state/rovat)\n");
     EXPECT_EQ(field_text(s.h.program.record, field::employee_name).substr(0, 4), "Zed ") << "the run went on";
 }
-
 
 // ---- the next start ----
 
@@ -390,8 +389,7 @@ TEST_F(NextStart, RecoverBringsBackTheRecordTheTypedEntryAndSavesDefault) {
         |║ week51                                  ║{s: }|
     )"));
     const std::string when = trace.text(dialog, 9, 19, 44);
-    EXPECT_TRUE(std::regex_match(when, std::regex(R"(\xBA last written \d\d/\d\d/\d\d \d\d:\d\d {13}\xBA )")))
-        << when;
+    EXPECT_TRUE(std::regex_match(when, std::regex(R"(\xBA last written \d\d/\d\d/\d\d \d\d:\d\d {13}\xBA )"))) << when;
     EXPECT_TRUE(test::screen_shows(trace.frame(dialog), 10, 19, legend, R"(
         |║ 1 field differs from the file           ║{s:─}|
         |║                                         ║{s: }|
@@ -490,7 +488,8 @@ TEST_F(NextStart, LeavesEveryFileOfAnotherHostAlone) {
     s.h.run();
     EXPECT_FALSE(dialog_shown(trace, 0));
     EXPECT_EQ(test::names_in(rovat_dir()), before);
-    for (const std::string& path : {by_name, inside}) EXPECT_EQ(test::read_file(path), std::string(bytes.begin(), bytes.end()));
+    for (const std::string& path : {by_name, inside})
+        EXPECT_EQ(test::read_file(path), std::string(bytes.begin(), bytes.end()));
 }
 
 struct DamagedFileCase {
@@ -540,46 +539,66 @@ TEST_P(DamagedRecoveryFile, IsRefusedWithOneMessageSetAsideAndRovatGoesOn) {
     EXPECT_EQ(field_text(s.h.program.record, field::employee_name).substr(0, 4), "Zed ");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DamagedRecoveryFile,
-    ::testing::Values(
-        DamagedFileCase{"Empty", [](const std::string& p, const std::vector<uint8_t>&) { test::write_file(p, ""); },
-                        "is empty"},
-        DamagedFileCase{"CutAt7", [](const std::string& p, const std::vector<uint8_t>& b) { write_bytes(p, b, 7); },
-                        "is cut short"},
-        DamagedFileCase{"CutAt100", [](const std::string& p, const std::vector<uint8_t>& b) { write_bytes(p, b, 100); },
-                        "is cut short"},
-        DamagedFileCase{"CutAt1000",
-                        [](const std::string& p, const std::vector<uint8_t>& b) { write_bytes(p, b, 1000); },
-                        "is cut short"},
-        DamagedFileCase{"CutBeforeTheEnd",
-                        [](const std::string& p, const std::vector<uint8_t>& b) { write_bytes(p, b, b.size() - 3); },
-                        "is cut short"},
-        DamagedFileCase{"FlippedInTheHeader",
-                        [](const std::string& p, const std::vector<uint8_t>& b) { write_flipped(p, b, 30); },
-                        "fails its checksum"},
-        DamagedFileCase{"FlippedInTheRecord",
-                        [](const std::string& p, const std::vector<uint8_t>& b) { write_flipped(p, b, b.size() - 900); },
-                        "fails its checksum"},
-        DamagedFileCase{"AnotherVersion",
-                        [](const std::string& p, const std::vector<uint8_t>& b) {
-                            std::vector<uint8_t> other = b;
-                            other[8] = 9;
-                            write_bytes(p, other, other.size());
-                        },
-                        "is of another version"},
-        DamagedFileCase{"ADirectory",
-                        [](const std::string& p, const std::vector<uint8_t>&) { std::filesystem::create_directory(p); },
-                        "is not a regular file"},
-        DamagedFileCase{"AFifo", [](const std::string& p, const std::vector<uint8_t>&) { ::mkfifo(p.c_str(), 0600); },
-                        "is not a regular file"},
-        DamagedFileCase{"ASymlinkToAGoodFile",
-                        [](const std::string& p, const std::vector<uint8_t>& b) {
-                            write_bytes(p + "-target", b, b.size());
-                            std::filesystem::create_symlink(p + "-target", p);
-                        },
-                        "is not a regular file"}),
-    test::case_name);
+INSTANTIATE_TEST_SUITE_P(Table, DamagedRecoveryFile,
+                         ::testing::Values(DamagedFileCase{"Empty",
+                                                           [](const std::string& p, const std::vector<uint8_t>&) {
+                                                               test::write_file(p, "");
+                                                           },
+                                                           "is empty"},
+                                           DamagedFileCase{"CutAt7",
+                                                           [](const std::string& p, const std::vector<uint8_t>& b) {
+                                                               write_bytes(p, b, 7);
+                                                           },
+                                                           "is cut short"},
+                                           DamagedFileCase{"CutAt100",
+                                                           [](const std::string& p, const std::vector<uint8_t>& b) {
+                                                               write_bytes(p, b, 100);
+                                                           },
+                                                           "is cut short"},
+                                           DamagedFileCase{"CutAt1000",
+                                                           [](const std::string& p, const std::vector<uint8_t>& b) {
+                                                               write_bytes(p, b, 1000);
+                                                           },
+                                                           "is cut short"},
+                                           DamagedFileCase{"CutBeforeTheEnd",
+                                                           [](const std::string& p, const std::vector<uint8_t>& b) {
+                                                               write_bytes(p, b, b.size() - 3);
+                                                           },
+                                                           "is cut short"},
+                                           DamagedFileCase{"FlippedInTheHeader",
+                                                           [](const std::string& p, const std::vector<uint8_t>& b) {
+                                                               write_flipped(p, b, 30);
+                                                           },
+                                                           "fails its checksum"},
+                                           DamagedFileCase{"FlippedInTheRecord",
+                                                           [](const std::string& p, const std::vector<uint8_t>& b) {
+                                                               write_flipped(p, b, b.size() - 900);
+                                                           },
+                                                           "fails its checksum"},
+                                           DamagedFileCase{"AnotherVersion",
+                                                           [](const std::string& p, const std::vector<uint8_t>& b) {
+                                                               std::vector<uint8_t> other = b;
+                                                               other[8] = 9;
+                                                               write_bytes(p, other, other.size());
+                                                           },
+                                                           "is of another version"},
+                                           DamagedFileCase{"ADirectory",
+                                                           [](const std::string& p, const std::vector<uint8_t>&) {
+                                                               std::filesystem::create_directory(p);
+                                                           },
+                                                           "is not a regular file"},
+                                           DamagedFileCase{"AFifo",
+                                                           [](const std::string& p, const std::vector<uint8_t>&) {
+                                                               ::mkfifo(p.c_str(), 0600);
+                                                           },
+                                                           "is not a regular file"},
+                                           DamagedFileCase{"ASymlinkToAGoodFile",
+                                                           [](const std::string& p, const std::vector<uint8_t>& b) {
+                                                               write_bytes(p + "-target", b, b.size());
+                                                               std::filesystem::create_symlink(p + "-target", p);
+                                                           },
+                                                           "is not a regular file"}),
+                         test::case_name);
 
 }  // namespace
 }  // namespace rovat
