@@ -343,6 +343,9 @@ void open_at_start(Session& s, const std::string& path) {
     ASSERT_EQ(bytes.size(), static_cast<size_t>(report_record_size));
     std::memcpy(s.h.program.record.bytes, bytes.data(), report_record_size);
     remember_opened_name(s.h.program, path.c_str());
+    os::FileStatus status;
+    ASSERT_TRUE(os::file_status(AT_FDCWD, path.c_str(), status));
+    s.h.program.report_identity = file_identity(status, bytes.data(), bytes.size());
     mark_report_saved(s.h.program);
     s.h.program.begin_with_report = true;
 }

@@ -5,7 +5,6 @@
 
 #include "app/program.h"
 #include "app/report_file.h"
-#include "core/hash.h"
 #include "forms/page_table.h"
 #include "forms/totals_display.h"
 #include "menus/file_commands.h"
@@ -25,16 +24,6 @@ bool same_record(const ReportRecord& a, const ReportRecord& b) {
     return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
 }
 
-// Where Save with an empty line writes, as an absolute path; empty for none.
-void report_path(const Program& program, char* out, size_t size) {
-    out[0] = '\0';
-    char name[long_file_name_size];
-    if (!default_report_name(program, name, sizeof name) || name[0] == '\0') return;
-    const int n = name[0] == '/' ? std::snprintf(out, size, "%s", name)
-                                 : std::snprintf(out, size, "%s/%s", working_directory_path(program.state), name);
-    if (n < 0 || static_cast<size_t>(n) >= size) out[0] = '\0';
-}
-
 void write_recovery(Program& program, const RecoveryEntry& typed) {
     // Before the screen shows the stored value: what the user has seen
     // stored is on disk.
@@ -45,11 +34,10 @@ void write_recovery(Program& program, const RecoveryEntry& typed) {
     std::memcpy(s.boot_id, k.identity.boot_id, sizeof s.boot_id);
     s.pid = k.identity.pid;
     s.written_ns = os::wall_clock_ns();
-    report_path(program, s.report_path, sizeof s.report_path);
+    std::snprintf(s.report_path, sizeof s.report_path, "%s", program.report_path);
     std::snprintf(s.startup_directory, sizeof s.startup_directory, "%s", program.state.startup_directory.path);
     std::snprintf(s.working_directory, sizeof s.working_directory, "%s", working_directory_path(program.state));
-    // The report file's bytes are the saved record's.
-    s.report_hash = s.report_path[0] != '\0' ? fnv1a64(program.saved_record.bytes, report_record_size) : 0;
+    s.report_hash = program.report_identity.known ? program.report_identity.hash : 0;
     s.record = program.record;
     s.entry = typed;
     const size_t count = encode_recovery(s, k.bytes, sizeof k.bytes);
@@ -158,8 +146,17 @@ void recover(Program& program, const RecoveryState& state, const ReportRecord& o
     program.saved_record = on_disk;  // what differs from the file counts as unsaved
     program.opened_file_name[0] = '\0';
     std::memset(program.report_file_name, ' ', sizeof program.report_file_name);
-    if (state.report_path[0] != '\0' && std::strlen(state.report_path) < long_file_name_size)
+    if (state.report_path[0] != '\0' && std::strlen(state.report_path) < long_file_name_size) {
         remember_opened_name(program, state.report_path);
+        // Its own file still, as it was when opened or saved: Save asks only
+        // when another program has changed it since.
+        os::FileStatus now;
+        if (os::file_status(working_directory_handle(program.state), state.report_path, now) && now.regular)
+            adopt_report_file(program, state.report_path, FileIdentity{true, now, state.report_hash});
+    } else {
+        program.report_path[0] = '\0';
+        program.report_identity = FileIdentity{};
+    }
     recalculate_totals(program);
     program.resumed_entry = checked_entry(state.entry);
     if (program.resumed_entry.page != 0)
