@@ -315,7 +315,7 @@ TEST_F(PrinterPort, ADeviceThatDoesNotDrainIsNotReady) {
     StalledDevice device;
     ASSERT_TRUE(device.ready());
     const std::string page(20000, 'p');
-    const auto bytes = reinterpret_cast<const uint8_t*>(page.data());
+    const auto* const bytes = reinterpret_cast<const uint8_t*>(page.data());
     const size_t held = device.fill();
     ASSERT_GT(held, 0U);
     EXPECT_FALSE(os::send_to_printer_port(os::current_directory_handle, device.path().c_str(), bytes, page.size(),

@@ -12,7 +12,7 @@ namespace {
 
 void write_number(uint64_t value) {
     char text[24];
-    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    auto* const end = std::to_chars(text, text + sizeof text - 1, value).ptr;
     *end = '\0';
     os::write_standard_error(text);
 }

@@ -21,8 +21,6 @@
 #include "platform/files.h"
 #include "platform/signals.h"
 
-extern char** environ;
-
 namespace rovat::os {
 
 namespace {

@@ -41,7 +41,7 @@ constexpr uint8_t expense_rows[14] = {15, 18, 19, 20, 23, 24, 25, 26, 27, 29, 31
 constexpr auto make_value_table() {
     using enum Form;
     using enum Spread;
-    constexpr Source R = Source::record, T = Source::totals;
+    constexpr Source rec = Source::record, tot = Source::totals;
     struct Table {
         PrintValue values[26 + 2 * 14];
         int count = 0;
@@ -52,38 +52,38 @@ constexpr auto make_value_table() {
         }
     } t{};
     // clang-format off
-    t.add({.row = 1,  .column = 8,   .source = R, .slice = field::employee_name,        .form = text});
-    t.add({.row = 1,  .column = 46,  .source = R, .slice = field::location,             .form = text});
-    t.add({.row = 1,  .column = 118, .source = R, .slice = field::week_ending_date,     .form = date});
-    t.add({.row = 3,  .column = 25,  .source = R, .slice = field::trip_purpose,         .form = text});
-    t.add({.row = 5,  .column = 49,  .source = R, .slice = field::day_of_month,         .form = text},          across);
-    t.add({.row = 7,  .column = 44,  .source = R, .slice = field::itinerary_from,       .form = text},          across);
-    t.add({.row = 9,  .column = 44,  .source = R, .slice = field::itinerary_to,         .form = text},          across);
-    t.add({.row = 11, .column = 47,  .source = R, .slice = field::allowable_miles,      .form = miles},         across);
-    t.add({.row = 11, .column = 125, .source = T, .slice = total::total_miles,          .form = miles});
-    t.add({.row = 13, .column = 10,  .source = R, .slice = field::mileage_rate,         .form = rate});
-    t.add({.row = 13, .column = 45,  .source = T, .slice = total::mileage_amount,       .form = signed_amount}, across);
-    t.add({.row = 13, .column = 122, .source = T, .slice = total::mileage_total,        .form = signed_total});
+    t.add({.row = 1,  .column = 8,   .source = rec, .slice = field::employee_name,        .form = text});
+    t.add({.row = 1,  .column = 46,  .source = rec, .slice = field::location,             .form = text});
+    t.add({.row = 1,  .column = 118, .source = rec, .slice = field::week_ending_date,     .form = date});
+    t.add({.row = 3,  .column = 25,  .source = rec, .slice = field::trip_purpose,         .form = text});
+    t.add({.row = 5,  .column = 49,  .source = rec, .slice = field::day_of_month,         .form = text},          across);
+    t.add({.row = 7,  .column = 44,  .source = rec, .slice = field::itinerary_from,       .form = text},          across);
+    t.add({.row = 9,  .column = 44,  .source = rec, .slice = field::itinerary_to,         .form = text},          across);
+    t.add({.row = 11, .column = 47,  .source = rec, .slice = field::allowable_miles,      .form = miles},         across);
+    t.add({.row = 11, .column = 125, .source = tot, .slice = total::total_miles,          .form = miles});
+    t.add({.row = 13, .column = 10,  .source = rec, .slice = field::mileage_rate,         .form = rate});
+    t.add({.row = 13, .column = 45,  .source = tot, .slice = total::mileage_amount,       .form = signed_amount}, across);
+    t.add({.row = 13, .column = 122, .source = tot, .slice = total::mileage_total,        .form = signed_total});
     for (int k = 0; k < 14; ++k) {
         const uint8_t row = expense_rows[k];
         const Slice line_total = element(total::line_totals, k);
-        t.add({.row = row, .column = 45,  .source = R, .slice = field::expense_lines[k], .form = amount}, across);
-        t.add({.row = row, .column = 122, .source = T, .slice = line_total,              .form = total});
+        t.add({.row = row, .column = 45,  .source = rec, .slice = field::expense_lines[k], .form = amount}, across);
+        t.add({.row = row, .column = 122, .source = tot, .slice = line_total,              .form = total});
     }
-    t.add({.row = 38, .column = 44,  .source = T, .slice = total::daily_totals,         .form = total},         across);
-    t.add({.row = 38, .column = 122, .source = T, .slice = total::total_expenses,       .form = total});
-    t.add({.row = 40, .column = 111, .source = R, .slice = field::advance_cash,         .form = amount});
-    t.add({.row = 41, .column = 111, .source = R, .slice = field::advance_air_fare,     .form = amount});
-    t.add({.row = 42, .column = 111, .source = R, .slice = field::advance_other,        .form = amount});
-    t.add({.row = 42, .column = 122, .source = T, .slice = total::total_advances,       .form = total});
-    t.add({.row = 43, .column = 2,   .source = R, .slice = field::conference_date,      .form = date},          down);
-    t.add({.row = 43, .column = 13,  .source = R, .slice = field::conference_place,     .form = text},          down);
-    t.add({.row = 43, .column = 26,  .source = R, .slice = field::conference_names,     .form = text},          down);
-    t.add({.row = 43, .column = 48,  .source = R, .slice = field::conference_purpose,   .form = text},          down);
-    t.add({.row = 43, .column = 65,  .source = R, .slice = field::conference_amount,    .form = amount},        down);
-    t.add({.row = 44, .column = 122, .source = T, .slice = total::balance_due_company,  .form = total});
-    t.add({.row = 45, .column = 122, .source = T, .slice = total::balance_due_employee, .form = total});
-    t.add({.row = 55, .column = 5,   .source = R, .slice = field::notes,                .form = text},          down);
+    t.add({.row = 38, .column = 44,  .source = tot, .slice = total::daily_totals,         .form = total},         across);
+    t.add({.row = 38, .column = 122, .source = tot, .slice = total::total_expenses,       .form = total});
+    t.add({.row = 40, .column = 111, .source = rec, .slice = field::advance_cash,         .form = amount});
+    t.add({.row = 41, .column = 111, .source = rec, .slice = field::advance_air_fare,     .form = amount});
+    t.add({.row = 42, .column = 111, .source = rec, .slice = field::advance_other,        .form = amount});
+    t.add({.row = 42, .column = 122, .source = tot, .slice = total::total_advances,       .form = total});
+    t.add({.row = 43, .column = 2,   .source = rec, .slice = field::conference_date,      .form = date},          down);
+    t.add({.row = 43, .column = 13,  .source = rec, .slice = field::conference_place,     .form = text},          down);
+    t.add({.row = 43, .column = 26,  .source = rec, .slice = field::conference_names,     .form = text},          down);
+    t.add({.row = 43, .column = 48,  .source = rec, .slice = field::conference_purpose,   .form = text},          down);
+    t.add({.row = 43, .column = 65,  .source = rec, .slice = field::conference_amount,    .form = amount},        down);
+    t.add({.row = 44, .column = 122, .source = tot, .slice = total::balance_due_company,  .form = total});
+    t.add({.row = 45, .column = 122, .source = tot, .slice = total::balance_due_employee, .form = total});
+    t.add({.row = 55, .column = 5,   .source = rec, .slice = field::notes,                .form = text},          down);
     // clang-format on
     return t;
 }

@@ -15,6 +15,7 @@ int first_visible_day(DayWindow window);
 DayWindow shift_window_left(DayWindow window);
 DayWindow shift_window_right(DayWindow window);
 // Screen column of day slot s (0 to 4) for a cell whose slot-0 column is base.
-constexpr int slot_column(int base, int slot) { return base + 11 * slot; }
+inline constexpr int day_column_width = 11;  // from one day's rule to the next
+constexpr int slot_column(int base, int slot) { return base + day_column_width * slot; }
 
 }  // namespace rovat

@@ -42,7 +42,8 @@ void subtract_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_widt
 }
 
 void negate_digits(uint8_t* x, int n) {
-    for (int i = 0; i < n; ++i) x[i] = static_cast<uint8_t>('0' + 9 - digit_value(x[i]));
+    // Nine's complement, then one more.
+    for (int i = 0; i < n; ++i) x[i] = static_cast<uint8_t>('9' - digit_value(x[i]));
     static constexpr uint8_t one = '1';
     add_digits(x, n, &one, 1, x, n);
 }

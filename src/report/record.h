@@ -73,8 +73,10 @@ inline constexpr Slice expense_lines[14] = {
 }  // namespace field
 
 static_assert(field::day_of_month.end() == report_record_size);
-static_assert(field::hotel.at(6) == 267 && field::breakfast.offset == 273);
-static_assert(field::conference_amount.at(9) == 1401 && field::conference_purpose.at(9) == 1332);
+// Offsets the report file fixes, checked against the slices.
+static_assert(field::hotel.at(6) == 267 && field::breakfast.offset == 273);  // NOLINT(readability-magic-numbers)
+static_assert(field::conference_amount.at(9) == 1401 &&  // NOLINT(readability-magic-numbers)
+              field::conference_purpose.at(9) == 1332);  // NOLINT(readability-magic-numbers)
 
 namespace total {
 inline constexpr Slice total_miles{0, 5, 1, 0};

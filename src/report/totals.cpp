@@ -15,6 +15,11 @@ constexpr int sum_digits = 9;
 constexpr int first_page2_line = 8;
 constexpr int line_count = 14;
 constexpr int day_count = 7;
+constexpr int miles_digits = field::allowable_miles.length;
+constexpr int rate_digits = field::mileage_rate.length;
+constexpr int amount_digits = field::hotel.length;  // every amount field, and each day's mileage amount
+static_assert(total::mileage_amount.length == amount_digits && field::advance_cash.length == amount_digits);
+static_assert(total::total_miles.length == miles_digits);
 
 // Right-aligns x in an n-digit area of '0': zero extension, never sign
 // extension.
@@ -56,31 +61,32 @@ void subtract_totals(ReportTotals& totals, const uint8_t* a, const uint8_t* b, u
 }
 
 // Miles (5 digits, 4 zeros appended) times the rate in thousandths (one zero
-// appended) gives hundredths, rounded half up.
+// appended) gives hundredths, rounded half up; the amount is the product's
+// low six digits.
 void mileage_amount(const uint8_t* miles, const uint8_t* rate, uint8_t* amount6) {
     uint8_t a[sum_digits], b[sum_digits], product[sum_digits];
-    std::memcpy(a, miles, 5);
-    std::memset(a + 5, '0', 4);
-    std::memset(b, '0', 5);
-    std::memcpy(b + 5, rate, 3);
-    b[8] = '0';
+    std::memcpy(a, miles, miles_digits);
+    std::memset(a + miles_digits, '0', sum_digits - miles_digits);
+    std::memset(b, '0', sum_digits);
+    std::memcpy(b + sum_digits - 1 - rate_digits, rate, rate_digits);
     multiply_digits(a, b, product);
-    std::memcpy(amount6, product + 3, 6);
+    std::memcpy(amount6, product + sum_digits - amount_digits, amount_digits);
 }
 
 void add_page_lines(const ReportRecord& record, ReportTotals& totals, int first_line, int end_line) {
     for (int k = first_line; k < end_line; ++k)
         for (int d = 0; d < day_count; ++d)
-            add_to_total(totals, totals.at(total::line_totals, k), record.at(field::expense_lines[k], d), 6);
+            add_to_total(totals, totals.at(total::line_totals, k), record.at(field::expense_lines[k], d),
+                         amount_digits);
 }
 
 // Each day's amounts of the given lines, after its mileage amount when asked.
 void add_page_days(const ReportRecord& record, ReportTotals& totals, int first_line, int end_line, bool with_mileage) {
     for (int d = 0; d < day_count; ++d) {
         uint8_t* daily = totals.at(total::daily_totals, d);
-        if (with_mileage) add_to_total(totals, daily, totals.at(total::mileage_amount, d), 6);
+        if (with_mileage) add_to_total(totals, daily, totals.at(total::mileage_amount, d), amount_digits);
         for (int k = first_line; k < end_line; ++k)
-            add_to_total(totals, daily, record.at(field::expense_lines[k], d), 6);
+            add_to_total(totals, daily, record.at(field::expense_lines[k], d), amount_digits);
     }
 }
 
@@ -99,10 +105,11 @@ void compute_totals(const ReportRecord& record, ReportTotals& totals) {
                        totals.at(total::mileage_amount, d));
 
     uint8_t* miles = totals.at(total::total_miles);
-    for (int d = 0; d < day_count; ++d) add_digits(miles, 5, record.at(field::allowable_miles, d), 5, miles, 5);
+    for (int d = 0; d < day_count; ++d)
+        add_digits(miles, miles_digits, record.at(field::allowable_miles, d), miles_digits, miles, miles_digits);
 
     for (int d = 0; d < day_count; ++d)
-        add_to_total(totals, totals.at(total::mileage_total), totals.at(total::mileage_amount, d), 6);
+        add_to_total(totals, totals.at(total::mileage_total), totals.at(total::mileage_amount, d), amount_digits);
 
     add_page_lines(record, totals, 0, first_page2_line);
     add_page_days(record, totals, 0, first_page2_line, true);
@@ -115,7 +122,7 @@ void compute_totals(const ReportRecord& record, ReportTotals& totals) {
 
     uint8_t* advances = totals.at(total::total_advances);
     for (Slice advance : {field::advance_cash, field::advance_air_fare, field::advance_other})
-        add_to_total(totals, advances, record.at(advance), 6);
+        add_to_total(totals, advances, record.at(advance), amount_digits);
 
     // The balance is signed only by its first digit: a difference whose 8
     // digits start with 9 counts as negative.

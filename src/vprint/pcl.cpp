@@ -23,7 +23,7 @@ bool is_terminator(uint8_t c) { return c >= 0x40 && c <= 0x5E; }
 // A value field: optional sign, digits, optional fraction.
 struct Value {
     float number = 0;
-    bool signed_ = false;
+    bool is_signed = false;
 };
 
 enum class CharacterSet { pc8, latin1, ascii };
@@ -225,7 +225,7 @@ private:
     static bool read_value(const uint8_t* p, size_t avail, size_t& i, Value& value) {
         float sign = 1;
         if (i < avail && (p[i] == '+' || p[i] == '-')) {
-            value.signed_ = true;
+            value.is_signed = true;
             if (p[i] == '-') sign = -1;
             ++i;
         }
@@ -264,7 +264,7 @@ private:
 
     // Moves a position: relative when the value was signed.
     static float moved(float from, const Value& v, float unit) {
-        return v.signed_ ? from + v.number * unit : v.number * unit;
+        return v.is_signed ? from + v.number * unit : v.number * unit;
     }
 
     // One parameterized command: c the character after ESC, group the
@@ -337,7 +337,7 @@ private:
         switch (letter) {
             case 'C': x_ = std::max(0.f, moved(x_, v, hmi_)); break;
             case 'H': x_ = std::max(0.f, moved(x_, v, 0.1f)); break;
-            case 'R': y_ = std::max(0.f, v.signed_ ? y_ + n * vmi_ : top_margin_ + n * vmi_); break;
+            case 'R': y_ = std::max(0.f, v.is_signed ? y_ + n * vmi_ : top_margin_ + n * vmi_); break;
             case 'V': y_ = std::max(0.f, baseline_move(v, 0.1f)); break;
             case 'L':
                 if (n * hmi_ < right_margin_) left_margin_ = std::max(0.f, n * hmi_);
@@ -391,7 +391,7 @@ private:
     // Vertical positions address the baseline, from the top margin.
     float baseline_move(const Value& v, float unit) const {
         const float baseline = y_ + geometry::baseline_fraction * line_box();
-        const float to = v.signed_ ? baseline + v.number * unit : top_margin_ + v.number * unit;
+        const float to = v.is_signed ? baseline + v.number * unit : top_margin_ + v.number * unit;
         return to - geometry::baseline_fraction * line_box();
     }
 

@@ -19,8 +19,6 @@
 #include <stdexcept>
 #include <utility>
 
-extern char** environ;
-
 namespace rovat::test {
 
 namespace {

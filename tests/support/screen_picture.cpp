@@ -180,14 +180,14 @@ std::string draw_screen(const Frame& frame, int row, int column, int rows, int c
 }
 
 ::testing::AssertionResult screen_shows(const Frame& frame, int row, int column, const Legend& legend,
-                                        std::string_view text) {
-    Picture picture;
-    const std::string error = parse(text, legend, picture);
+                                        std::string_view picture) {
+    Picture parsed;
+    const std::string error = parse(picture, legend, parsed);
     if (!error.empty()) return ::testing::AssertionFailure() << "the picture is not readable: " << error;
     int width = 0;
     std::ostringstream difference;
-    for (size_t k = 0; k < picture.rows.size() && difference.tellp() == 0; ++k) {
-        const auto& cells = picture.rows[k];
+    for (size_t k = 0; k < parsed.rows.size() && difference.tellp() == 0; ++k) {
+        const auto& cells = parsed.rows[k];
         const int r = row + static_cast<int>(k);
         width = std::max(width, static_cast<int>(cells.size()));
         if (r >= screen_rows || column + static_cast<int>(cells.size()) > screen_columns) {
@@ -204,13 +204,13 @@ std::string draw_screen(const Frame& frame, int row, int column, int rows, int c
             break;
         }
     }
-    if (difference.tellp() == 0 && picture.cursor_row >= 0 &&
-        (frame.cursor_row != row + picture.cursor_row || frame.cursor_col != column + picture.cursor_col))
+    if (difference.tellp() == 0 && parsed.cursor_row >= 0 &&
+        (frame.cursor_row != row + parsed.cursor_row || frame.cursor_col != column + parsed.cursor_col))
         difference << "the cursor is at " << frame.cursor_row << "," << frame.cursor_col << ", the picture has it at "
-                   << row + picture.cursor_row << "," << column + picture.cursor_col;
+                   << row + parsed.cursor_row << "," << column + parsed.cursor_col;
     if (difference.tellp() == 0) return ::testing::AssertionSuccess();
-    for (const auto& cells : picture.rows) width = std::max(width, static_cast<int>(cells.size()));
-    const int rows = std::min(static_cast<int>(picture.rows.size()), screen_rows - row);
+    for (const auto& cells : parsed.rows) width = std::max(width, static_cast<int>(cells.size()));
+    const int rows = std::min(static_cast<int>(parsed.rows.size()), screen_rows - row);
     const int columns = std::min(width, screen_columns - column);
     return ::testing::AssertionFailure() << difference.str() << "; rows " << row << "-" << row + rows - 1
                                          << " from column " << column << " are:\n"
