@@ -10,7 +10,6 @@
 namespace rovat::term {
 namespace {
 
-constexpr uint32_t unknown_key = 0xFFFFFFFFU;
 constexpr uint32_t default_look = 0x3FF;  // erased in the terminal's own colours
 constexpr uint32_t blank_look = 0x100;  // a blank in a background colour (+ the colour)
 constexpr uint32_t plain_look = 0x200;  // a blank without colours (+ underline, reverse)
