@@ -7,7 +7,7 @@ pkgs=""
 for group in "$@"; do
   case "$group" in
     build) pkgs="$pkgs cmake make g++ pkg-config libncurses-dev libcairo2-dev libpaper-dev" ;;
-    test)  pkgs="$pkgs libgtest-dev libgmock-dev tmux poppler-utils fonts-dejavu-core man-db groff-base"
+    test)  pkgs="$pkgs libgtest-dev libgmock-dev tmux poppler-utils fonts-dejavu-core man-db groff-base strace"
            pkgs="$pkgs cups cups-client cups-filters"
            pkgs="$pkgs debhelper lintian bash-completion zsh" ;;
     deb)   pkgs="$pkgs debhelper dpkg-dev bash-completion" ;;

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +154,107 @@ TEST(RecoveryInAPty, TwoHundredKilledRunsAreEachRecoveredWhole) {
         });
     }
     for (std::thread& w : workers) w.join();
+}
+
+// Opens week51 of work with rovat FILE and stores a name: the session then
+// has its recovery file and the report's lock.
+void open_and_store(PtySession& pty) {
+    ASSERT_TRUE(pty.press("", "Name:"));
+    ASSERT_TRUE(pty.press("Zed\r\x1bOP", "Location or Department"));
+    pty.send("x");
+}
+
+TEST(RecoveryInAPty, TwoLiveSessionsNeverOfferEachOthersFiles) {
+    TempDir work, state;
+    test::write_file(work.file("week51"), std::string(report_record_size, ' '));
+    PtySession::Options options = options_for(work, state);
+    options.arguments = {"week51"};
+    PtySession first(options);
+    open_and_store(first);
+    ASSERT_EQ(recovery_files(state.path()).size(), 1u);
+    {
+        PtySession second(options);
+        const std::string question =
+            "week51 is open in another rovat (process " + std::to_string(first.pid()) + "). Open it anyway? (Y/N)";
+        ASSERT_TRUE(second.wait_for(question)) << second.output();
+        EXPECT_EQ(second.output().find("Unsaved changes"), std::string::npos) << "offered a live session's file";
+        second.send("n");  // not opened: the first menu over an empty page
+        ASSERT_TRUE(second.press("q", "Quit"));
+        second.send("Q");
+        EXPECT_EQ(second.wait_exit(), 0);
+    }
+    {
+        PtySession third(options);
+        ASSERT_TRUE(third.wait_for("Open it anyway?"));
+        ASSERT_TRUE(third.press("y\x1bOP", "Employee Name"));  // opened all the same, at its first field
+        third.send("x");
+        ASSERT_TRUE(third.press("\x1b", "Files"));
+        third.send("qQ");
+        EXPECT_EQ(third.wait_exit(), 0);
+    }
+    EXPECT_EQ(recovery_files(state.path()).size(), 1u) << "the live session's file was touched";
+    ASSERT_TRUE(first.press("\x1b", "Files"));
+    first.send("qQ");
+    EXPECT_EQ(first.wait_exit(), 0);
+    EXPECT_TRUE(test::names_in(state.path() + "/rovat").empty()) << "left after Quit";
+}
+
+// The system calls of a session that stores two values, as strace saw them.
+std::vector<std::string> traced_writes(const TempDir& work, const TempDir& state, const std::string& strace) {
+    const std::string log = work.file("trace.log");
+    PtySession::Options options = options_for(work, state);
+    options.in_child = [strace, log] {
+        // strace runs the program itself: what it calls is traced from its start.
+        const char* argv[] = {
+            strace.c_str(), "-f",        "-qq",        "-e",   "trace=openat,fsync,renameat,renameat2,rename",
+            "-o",           log.c_str(), ROVAT_BINARY, nullptr};
+        execv(strace.c_str(), const_cast<char* const*>(argv));
+        _exit(127);
+    };
+    PtySession pty(options);
+    if (!pty.press("\rn", "MON/00")) return {};
+    pty.press("Zed\r\x1bOP", "Location or Department");
+    pty.press("xLyon\r\x1bOP", "Week Ending Date");
+    pty.send("x");
+    pty.press("\x1b", "Files");
+    pty.send("qQ");
+    pty.wait_exit();
+    std::vector<std::string> lines;
+    std::istringstream in(test::read_file(log));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(RecoveryInAPty, EachRenameFollowsTheFlushOfItsFileAndIsFlushedItself) {
+    const char* strace = "/usr/bin/strace";
+    if (::access(strace, X_OK) != 0) GTEST_SKIP() << "no strace (scripts/deps.sh test installs it)";
+    TempDir work, state;
+    const std::vector<std::string> lines = traced_writes(work, state, strace);
+    ASSERT_FALSE(lines.empty()) << "nothing traced";
+    // Per write: the temporary file opened as fd N, fsync(N), the rename over
+    // the .rec name, then an fsync of the directory's descriptor.
+    const std::regex opened(R"re(openat\((\d+), "([^"]+\.tmp)".* = (\d+)$)re");
+    const std::regex renamed(R"re(rename(at2?)?\(.*"([^"]+)\.tmp", .*"[^"]+\.rec".* = 0$)re");
+    const std::regex flushed(R"re(fsync\((\d+)\) += 0$)re");
+    int renames = 0;
+    std::string file_fd, directory_fd;
+    bool file_flushed = false, directory_pending = false;
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_search(line, m, opened)) {
+            directory_fd = m[1], file_fd = m[3], file_flushed = false;
+        } else if (std::regex_search(line, m, flushed)) {
+            if (m[1] == file_fd) file_flushed = true;
+            if (m[1] == directory_fd) directory_pending = false;
+        } else if (std::regex_search(line, m, renamed)) {
+            EXPECT_TRUE(file_flushed) << "renamed before its fsync: " << line;
+            EXPECT_FALSE(directory_pending) << "the last rename's directory was not flushed";
+            directory_pending = true;
+            ++renames;
+        }
+    }
+    EXPECT_EQ(renames, 2) << "one write per stored value";
+    EXPECT_FALSE(directory_pending) << "the last rename's directory was not flushed";
 }
 
 }  // namespace

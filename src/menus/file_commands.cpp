@@ -186,6 +186,33 @@ void remember_opened_name(Program& program, const char* name) {
     adopt_report_file(program, path, FileIdentity{});
 }
 
+namespace {
+// The name as the file system spells it, in the screen's characters, then
+// rest; a name too long for the box keeps its start and a '~'.
+bool ask_about_name(Screen& screen, const char* name, const char* rest) {
+    const int rest_length = static_cast<int>(std::strlen(rest));
+    uint8_t text[question_max];
+    const int width = question_max - rest_length;
+    int length = os::cp437_from_native(name, text, width);
+    if (length > width) {
+        length = width;
+        text[width - 1] = '~';
+    }
+    std::memcpy(text + length, rest, static_cast<size_t>(rest_length));
+    return ask_yes_no(screen, text, length + rest_length);
+}
+}  // namespace
+
+bool may_open_report(Program& program, const char* name) {
+    os::FileStatus status;
+    if (!os::file_status(working_directory_handle(program.state), name, status) || !status.regular) return true;
+    const long holder = program.recovery.directory.report_holder(os::FileId{status.device, status.inode});
+    if (holder < 0) return true;
+    char rest[96];
+    std::snprintf(rest, sizeof rest, " is open in another rovat (process %ld). Open it anyway? (Y/N)", holder);
+    return ask_about_name(program.screen, name, rest);
+}
+
 bool open_report(Program& program) {
     Screen& screen = program.screen;
     // Not put back: the menu closes onto the page it saved.
@@ -194,6 +221,7 @@ bool open_report(Program& program) {
     FileList list;
     const char* name = nullptr;
     if (!choose_report_file(program, list, name)) return false;
+    if (name[0] != '\0' && !may_open_report(program, name)) return false;
     remember_opened_name(program, name);
     FileIdentity identity;
     if (name[0] == '\0' ||
@@ -215,20 +243,9 @@ namespace {
 bool may_replace(Program& program, const char* path, const char* name) {
     const ReplaceQuestion question = replace_question(program, path);
     if (question == ReplaceQuestion::none) return true;
-    const char* rest = question == ReplaceQuestion::exists ? " exists. Replace it? (Y/N)"
-                                                           : " was changed by another program. Replace it? (Y/N)";
-    const int rest_length = static_cast<int>(std::strlen(rest));
-    // The name as the file system spells it, in the screen's characters; a
-    // name too long for the box keeps its start and a '~'.
-    uint8_t text[question_max];
-    const int width = question_max - rest_length;
-    int length = os::cp437_from_native(name, text, width);
-    if (length > width) {
-        length = width;
-        text[width - 1] = '~';
-    }
-    std::memcpy(text + length, rest, static_cast<size_t>(rest_length));
-    return ask_yes_no(program.screen, text, length + rest_length);
+    return ask_about_name(program.screen, name,
+                          question == ReplaceQuestion::exists ? " exists. Replace it? (Y/N)"
+                                                              : " was changed by another program. Replace it? (Y/N)");
 }
 
 }  // namespace

@@ -283,13 +283,35 @@ void StateDirectory::release(Found& found) {
     found.fd = -1;
 }
 
+namespace {
+void lock_name(char* name, size_t size, const char* host, const FileId& id) {
+    std::snprintf(name, size, "%s_%llx_%llx%s", host, static_cast<unsigned long long>(id.device),
+                  static_cast<unsigned long long>(id.inode), lock_suffix);
+}
+}  // namespace
+
+long StateDirectory::report_holder(const FileId& id) const {
+    if (directory_ < 0 || holds_report(id)) return -1;
+    char name[sizeof lock_];
+    lock_name(name, sizeof name, host_, id);
+    const int fd = ::openat(directory_, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    long holder = -1;
+    // Taken and let go at once: only a live holder keeps it from us.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char text[16] = {};
+        holder = ::pread(fd, text, sizeof text - 1, 0) > 0 ? std::strtol(text, nullptr, 10) : 0;
+    }
+    ::close(fd);
+    return holder;
+}
+
 bool StateDirectory::lock_report(const FileId& id, uint32_t& holder) {
     unlock_report();
     holder = 0;
     if (directory_ < 0) return true;
     char name[sizeof lock_];
-    std::snprintf(name, sizeof name, "%s_%llx_%llx%s", host_, static_cast<unsigned long long>(id.device),
-                  static_cast<unsigned long long>(id.inode), lock_suffix);
+    lock_name(name, sizeof name, host_, id);
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int fd = ::openat(directory_, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return true;  // no lock can be had: nothing to tell
@@ -310,6 +332,7 @@ bool StateDirectory::lock_report(const FileId& id, uint32_t& holder) {
             // The lock holds without its process id.
         }
         lock_fd_ = fd;
+        locked_ = id;
         std::memcpy(lock_, name, sizeof lock_);
         return true;
     }

@@ -78,6 +78,13 @@ public:
     // or the lock cannot be made. Any lock held before is let go first.
     bool lock_report(const FileId& id, uint32_t& holder);
     void unlock_report();
+    bool holds_report(const FileId& id) const {
+        return lock_fd_ >= 0 && locked_.device == id.device && locked_.inode == id.inode;
+    }
+    bool holds_a_report() const { return lock_fd_ >= 0; }
+    // The process id of another live process of this host that has the
+    // report file id open (0 when it did not say), or -1 for none.
+    long report_holder(const FileId& id) const;
 
 private:
     int directory_ = -1;
@@ -86,6 +93,7 @@ private:
     int own_fd_ = -1;
     char lock_[256] = {};
     int lock_fd_ = -1;
+    FileId locked_{};
 };
 
 }  // namespace rovat::os

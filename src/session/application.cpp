@@ -1,3 +1,4 @@
+#include <cstring>
 #include <memory>
 
 #include "app/config.h"
@@ -61,10 +62,25 @@ PageCommand page_cycle(Program& program) {
     }
 }
 
+// Back to the state of a start without a report.
+void forget_report(Program& program) {
+    program.record = ReportRecord{};
+    mark_report_saved(program);
+    std::memset(program.report_file_name, ' ', sizeof program.report_file_name);
+    program.opened_file_name[0] = '\0';
+    program.report_path[0] = '\0';
+    program.report_identity = FileIdentity{};
+    program.begin_with_report = false;
+}
+
 int run(Program& program) {
     start_up(program);
     draw_page_frame(program.screen, Page::one);
-    offer_recovery(program);
+    // rovat FILE asks as open-Old does when another rovat has FILE open; No
+    // starts as rovat alone does.
+    if (!offer_recovery(program) && program.begin_with_report && program.opened_file_name[0] != '\0' &&
+        !may_open_report(program, program.opened_file_name))
+        forget_report(program);
     // Only New, a successful Open or Quit lead on from the first menu; a
     // report read before the start begins as after an Open.
     MenuOutcome outcome = program.begin_with_report ? MenuOutcome::opened_report : MenuOutcome::closed;

@@ -235,7 +235,28 @@ bool offer_recovery(Program& program) {
     return recovered;
 }
 
+namespace {
+// The lock that tells other sessions this one has the report's own file
+// open follows that file (Open, Save under a new name, New); no system call
+// while it stays the same.
+void hold_report_lock(Program& program) {
+    os::StateDirectory& directory = program.recovery.directory;
+    const FileIdentity& own = program.report_identity;
+    if (!own.known) {
+        if (directory.holds_a_report()) directory.unlock_report();
+        return;
+    }
+    const os::FileId id{own.status.device, own.status.inode};
+    if (directory.holds_report(id) || !directory.usable()) return;
+    uint32_t holder = 0;
+    if (!directory.lock_report(id, holder)) {
+        // Opened anyway while another session has it: that one keeps the lock.
+    }
+}
+}  // namespace
+
 void keep_recovery(Program& program, const RecoveryEntry& typed) {
+    hold_report_lock(program);
     RecoveryKeeping& k = program.recovery;
     if (!report_changed(program)) {
         if (k.written) k.directory.remove_own();
