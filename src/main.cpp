@@ -75,6 +75,8 @@ constexpr const char* usage_text =
     "  report files 1681 bytes each, under any name; open-Old lists them\n"
     "  NAME.save    an unsaved report, kept when rovat is ended by a hang-up,\n"
     "               SIGTERM or a lost terminal (see RECOVERY in rovat(1))\n"
+    "  $XDG_STATE_HOME/rovat (~/.local/state/rovat)  the recovery file of\n"
+    "               unsaved work, offered back at the next start\n"
     "\n"
     "Keys:\n"
     "  Tab, Enter, arrows   move between fields; Enter stores the typed value\n"
