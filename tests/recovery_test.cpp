@@ -246,7 +246,7 @@ TEST_P(RecoveryFileRemoval, IsRemovedWhenNothingWouldBeLost) {
     GetParam().keys(s.keys());
     s.h.run();
     EXPECT_TRUE(seen) << "no file after the change";
-    EXPECT_TRUE(test::names_in(state.path() + "/rovat").empty());
+    EXPECT_TRUE(state_files(state.path() + "/rovat").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,7 +408,7 @@ TEST_F(NextStart, RecoverBringsBackTheRecordTheTypedEntryAndSavesDefault) {
     const std::string saved = test::read_file(work.file("week51"));
     EXPECT_EQ(saved.substr(field::employee_name.offset, 5), "Lyon ");
     EXPECT_EQ(saved.substr(field::location.offset, 10), "Paris     ");
-    EXPECT_TRUE(test::names_in(rovat_dir()).empty()) << "saved: nothing left to recover";
+    EXPECT_TRUE(state_files(rovat_dir()).empty()) << "saved: nothing left to recover";
 }
 
 struct ChoiceCase {

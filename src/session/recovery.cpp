@@ -280,6 +280,7 @@ void keep_typed_entry(Program& program, const RecoveryEntry& typed) {
 
 void drop_recovery(Program& program) {
     program.recovery.directory.remove_own();
+    program.recovery.directory.unlock_report();
     program.recovery.written = false;
 }
 
