@@ -7,6 +7,7 @@
 # make fuzz    each libFuzzer target for FUZZ_SECONDS, in build-fuzz/
 # make deb    the Debian package rovat_VERSION_ARCH.deb (built in a clean copy in DEB_BUILD)
 # make bench-terminal   what a keystroke costs on the terminal, beside sc and nano (part of make bench)
+# make bench-open-list  open-Old over 100,000 files: time and peak RSS, beside nano's browser (part of make bench)
 # make format        applies .clang-format to every C++ file of src/ tests/ bench/ fuzz/
 # make format-check  fails, naming the files, when any of them differs from .clang-format
 # make lint          clang-tidy (.clang-tidy) over every file the build compiles
@@ -20,7 +21,7 @@ JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FLAGS_GIVEN := $(filter command line environment environment override override,$(origin CMAKE_FLAGS))
 
-.PHONY: all run test test-configured bench bench-terminal clean install uninstall test-sanitize fuzz deb format format-check lint
+.PHONY: all run test test-configured bench bench-terminal bench-open-list clean install uninstall test-sanitize fuzz deb format format-check lint
 
 # $(call configure,DIR,FLAGS[,ENV]) configures DIR the first time, and again
 # from scratch when CMAKE_FLAGS is given and FLAGS differ from those it has.
@@ -60,6 +61,7 @@ bench:
 	cmake --build build-bench -j$(JOBS) --target rovat_bench
 	build-bench/bench/rovat_bench
 	@$(MAKE) --no-print-directory bench-terminal
+	@$(MAKE) --no-print-directory bench-open-list
 
 clean:
 	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
@@ -103,6 +105,10 @@ bench-terminal: $(BUILD)/rovat
 	@scripts/deps.sh bench
 	python3 bench/keystroke_cost.py $(BUILD)/rovat --rounds $(BENCH_ROUNDS)
 BENCH_ROUNDS ?= 5
+
+# open-Old over 100,000 report files: time to the list and peak RSS, beside nano's browser.
+bench-open-list: $(BUILD)/rovat
+	python3 bench/open_list_cost.py $(BUILD)/rovat
 
 FORMAT_FILES = $(shell find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 format:

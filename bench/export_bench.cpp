@@ -2,8 +2,10 @@
 // totalled and written as CSV or JSON, the output thrown away.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,6 +73,54 @@ const ReportDirectory& reports() {
     return directory;
 }
 
+// Reports per second of process CPU time (user and system) for each run,
+// and at exit the exports' ratios to the floor measured in the same run.
+double process_seconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class FloorSummary {
+public:
+    // The last run of a benchmark counts (the earlier ones only size it).
+    void add(const std::string& name, double reports_per_second) {
+        for (auto& [known, rate] : rates_)
+            if (known == name) {
+                rate = reports_per_second;
+                return;
+            }
+        rates_.emplace_back(name, reports_per_second);
+    }
+    ~FloorSummary() {
+        double floor = 0;
+        for (const auto& [name, rate] : rates_)
+            if (name == "syscall_floor") floor = rate;
+        if (floor <= 0) return;
+        std::printf("\nexport against the syscall floor (readdir + open/read/close), process CPU time:\n");
+        for (const auto& [name, rate] : rates_)
+            if (name != "syscall_floor")
+                std::printf("  %-28s %8.0f reports/s  %.2f x floor\n", name.c_str(), rate, floor / rate);
+        std::printf("  %-28s %8.0f reports/s\n", "syscall_floor", floor);
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> rates_;
+};
+FloorSummary summary;
+
+// Runs body once per iteration and records its rate by process CPU time.
+template <class Body>
+void measure(benchmark::State& state, const char* name, Body body) {
+    const double start = process_seconds();
+    for (auto _ : state) body();
+    const double seconds = process_seconds() - start;
+    const double reports = static_cast<double>(state.iterations()) * report_count;
+    if (seconds > 0) summary.add(name, reports / seconds);
+    state.counters["reports_per_second"] = benchmark::Counter(reports, benchmark::Counter::kIsRate);
+}
+
 // Standard output to /dev/null and the directory current while the export runs.
 class Quiet {
 public:
@@ -90,27 +140,59 @@ private:
     int saved_;
 };
 
-void export_directory(benchmark::State& state, cli::ExportFormat format, bool named) {
+void export_directory(benchmark::State& state, const char* name, cli::ExportFormat format, bool named) {
     const ReportDirectory& directory = reports();
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(directory.path());
     {
         Quiet quiet;
-        for (auto _ : state) {
+        measure(state, name, [&] {
             const int status = cli::export_reports(format, directory.names(), named ? report_count : 0);
             if (status != 0) state.SkipWithError("the export failed");
-        }
+        });
     }
     std::filesystem::current_path(previous);
-    state.counters["reports_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * report_count, benchmark::Counter::kIsRate);
 }
 
-void export_csv_named(benchmark::State& state) { export_directory(state, cli::ExportFormat::csv, true); }
-void export_json_named(benchmark::State& state) { export_directory(state, cli::ExportFormat::json, true); }
-void export_csv_whole_directory(benchmark::State& state) { export_directory(state, cli::ExportFormat::csv, false); }
-BENCHMARK(export_csv_named)->Unit(benchmark::kMillisecond);
-BENCHMARK(export_json_named)->Unit(benchmark::kMillisecond);
-BENCHMARK(export_csv_whole_directory)->Unit(benchmark::kMillisecond);
+// The floor any export pays: every name of the directory read, and every
+// file opened, read whole and closed, with nothing done with the bytes.
+void syscall_floor(benchmark::State& state) {
+    const ReportDirectory& directory = reports();
+    uint8_t buffer[report_record_size + 1];
+    size_t read_total = 0;
+    measure(state, "syscall_floor", [&] {
+        DIR* dir = ::opendir(directory.path().c_str());
+        if (dir == nullptr) std::abort();
+        const int fd_dir = ::dirfd(dir);
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            const int fd = ::openat(fd_dir, entry->d_name, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) read_total += static_cast<size_t>(n);
+            ::close(fd);
+        }
+        ::closedir(dir);
+    });
+    benchmark::DoNotOptimize(read_total);
+}
+BENCHMARK(syscall_floor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void export_csv_named(benchmark::State& state) {
+    export_directory(state, "export_csv_named", cli::ExportFormat::csv, true);
+}
+void export_json_named(benchmark::State& state) {
+    export_directory(state, "export_json_named", cli::ExportFormat::json, true);
+}
+void export_csv_whole_directory(benchmark::State& state) {
+    export_directory(state, "export_csv_whole_directory", cli::ExportFormat::csv, false);
+}
+BENCHMARK(export_csv_named)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(export_json_named)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(export_csv_whole_directory)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+void export_json_whole_directory(benchmark::State& state) {
+    export_directory(state, "export_json_whole_directory", cli::ExportFormat::json, false);
+}
+BENCHMARK(export_json_whole_directory)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/report_file.h"
+#include "app/report_files.h"
 #include "platform/files.h"
 #include "report/record.h"
 #include "support.h"

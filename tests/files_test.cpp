@@ -235,12 +235,13 @@ TEST(ReportList, SearchFindsEveryNameInOrder) {
     for (const char* name : {"e", "b", "d", "a", "c"}) test::write_file(name, std::string(3, 'x'));
     test::write_file(".hidden", "x");
     ASSERT_EQ(mkdir("sub", 0755), 0);
-    const std::vector<os::DirectoryEntry> entries = os::search_directory(os::current_directory_handle, nullptr);
+    os::NameList entries;
+    ASSERT_TRUE(os::search_directory(os::current_directory_handle, nullptr, entries));
     std::string names;
-    for (const os::DirectoryEntry& entry : entries) names += entry.name;
+    for (size_t i = 0; i < entries.size(); ++i) names += entries.name(i);
     EXPECT_EQ(names, "abcde");
     ASSERT_EQ(entries.size(), 5u);
-    EXPECT_EQ(entries[2].size, 3u);
+    EXPECT_EQ(entries.file_size(2), 3u);
 }
 
 // --- Open ---

@@ -1,7 +1,7 @@
 // The report record: a cleared report, and report files of any length.
 #include <gtest/gtest.h>
 
-#include "app/report_file.h"
+#include "app/report_files.h"
 #include "platform/files.h"
 #include "support/headless_program.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/directory_reports.h"
+#include "app/report_files.h"
 #include "cli/report_files.h"
 #include "core/cp437.h"
 #include "platform/files.h"
@@ -44,6 +44,13 @@ public:
         used_ += count;
     }
     void put(const char* text) { put(text, std::strlen(text)); }
+    // Room for count bytes (at most the buffer's size) written in place,
+    // then taken with advance.
+    char* room(size_t count) {
+        if (count > sizeof buffer_ - used_) flush();
+        return buffer_ + used_;
+    }
+    void advance(size_t count) { used_ += count; }
     void flush() {
         write(buffer_, used_);
         used_ = 0;
@@ -91,12 +98,16 @@ public:
 
     // Text without its trailing blanks (a byte 0 shows as a blank too).
     void text(const uint8_t* bytes, int length, Quoting quoting) {
-        while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
+        length = trimmed_length(bytes, length);
         const bool quoted = quoting == Quoting::json ||
                             std::any_of(bytes, bytes + length, [](uint8_t b) { return b == '"' || b == ','; });
-        if (quoted) out_.put('"');
-        for (int i = 0; i < length; ++i) put_escaped(utf8_.bytes[bytes[i]], utf8_.length[bytes[i]], quoting);
-        if (quoted) out_.put('"');
+        // Each byte is at most three bytes of UTF-8, or six of an escape.
+        char* const start = out_.room(static_cast<size_t>(length) * max_escaped + 2);
+        char* p = start;
+        if (quoted) *p++ = '"';
+        for (int i = 0; i < length; ++i) p = escaped(p, utf8_.bytes[bytes[i]], utf8_.length[bytes[i]], quoting);
+        if (quoted) *p++ = '"';
+        out_.advance(static_cast<size_t>(p - start));
     }
 
     // A native file name: well-formed UTF-8 as it is; each ill-formed
@@ -124,7 +135,7 @@ public:
     // An exact decimal: the integer digits without leading zeros (at least
     // one), the point and the stored decimals.
     void number(const uint8_t* digits, int width, int decimals) {
-        char text[40];
+        char* const text = out_.room(static_cast<size_t>(width) + 2);
         int n = 0;
         const int integer = width - decimals;
         int i = 0;
@@ -135,16 +146,17 @@ public:
             text[n++] = '.';
             for (int k = integer; k < width; ++k) text[n++] = digit(digits[k]);
         }
-        out_.put(text, static_cast<size_t>(n));
+        out_.advance(static_cast<size_t>(n));
     }
 
     // The digits as stored, a byte that is none as '0'.
     void digits(const uint8_t* bytes, int width, bool quoted) {
-        char text[16];
-        for (int i = 0; i < width; ++i) text[i] = digit(bytes[i]);
-        if (quoted) out_.put('"');
-        out_.put(text, static_cast<size_t>(width));
-        if (quoted) out_.put('"');
+        char* const start = out_.room(static_cast<size_t>(width) + 2);
+        char* p = start;
+        if (quoted) *p++ = '"';
+        for (int i = 0; i < width; ++i) *p++ = digit(bytes[i]);
+        if (quoted) *p++ = '"';
+        out_.advance(static_cast<size_t>(p - start));
     }
 
     // "2026-12-19", or nothing (an empty string in JSON) for no date.
@@ -161,19 +173,39 @@ public:
     Output& out() { return out_; }
 
 private:
-    // One character's UTF-8: a quote doubled (CSV) or escaped (JSON), as a
-    // backslash and a control character in JSON.
-    void put_escaped(const char* bytes, size_t count, Quoting quoting) {
+    static constexpr size_t max_escaped = 6;
+
+    // Most text fields are mostly blank: whole words of blanks go at once.
+    static int trimmed_length(const uint8_t* bytes, int length) {
+        constexpr uint64_t blanks = 0x2020202020202020u;
+        while (length >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + length - 8, sizeof word);
+            if (word != blanks && word != 0) break;
+            length -= 8;
+        }
+        while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
+        return length;
+    }
+
+    // One character's UTF-8 at p: a quote doubled (CSV) or escaped (JSON),
+    // as a backslash and a control character in JSON. Returns the end.
+    static char* escaped(char* p, const char* bytes, size_t count, Quoting quoting) {
         const auto b = static_cast<uint8_t>(bytes[0]);
-        if (b == '"') out_.put(quoting == Quoting::json ? '\\' : '"');
-        if (quoting == Quoting::json && b == '\\') out_.put('\\');
+        if (b == '"') *p++ = quoting == Quoting::json ? '\\' : '"';
+        if (quoting == Quoting::json && b == '\\') *p++ = '\\';
         if (quoting == Quoting::json && b < 0x20) {
             static constexpr char hex[] = "0123456789abcdef";
-            const char escape[6] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 15]};
-            out_.put(escape, sizeof escape);
-            return;
+            const char escape[max_escaped] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 15]};
+            for (const char c : escape) *p++ = c;
+            return p;
         }
-        out_.put(bytes, count);
+        for (size_t k = 0; k < count; ++k) *p++ = bytes[k];
+        return p;
+    }
+    void put_escaped(const char* bytes, size_t count, Quoting quoting) {
+        char* const start = out_.room(max_escaped);
+        out_.advance(static_cast<size_t>(escaped(start, bytes, count, quoting) - start));
     }
 
     struct Utf8Step {
@@ -555,11 +587,10 @@ struct Exporter {
     void begin() {
         out.put(format == ExportFormat::csv ? csv_header : format == ExportFormat::csv_lines ? lines_header : "[");
     }
-    void report(const char* name) {
-        if (!load_report_file(name, record)) {
-            refused = true;
-            return;
-        }
+    // A name of the directory's listing that turns out to be no report
+    // file (a FIFO, another size) is left out without a word.
+    void report(const char* name, bool listed) {
+        if (!take_report(name, listed, record, refused)) return;
         compute_totals(record, totals);
         const Report r{name, record, totals};
         if (format == ExportFormat::csv) {
@@ -583,18 +614,13 @@ struct Exporter {
 int export_reports(ExportFormat format, const char* const* names, int count) {
     auto exporter = std::make_unique<Exporter>();
     exporter->format = format;
-    std::vector<std::string> listed;
-    if (count == 0) {
-        if (!list_directory_reports(listed)) {
-            os::write_standard_error("rovat: the working directory cannot be read\n");
-            return 1;
-        }
-    }
+    os::NameList listed;
+    if (count == 0 && !list_directory_reports(listed)) return 1;
     exporter->begin();
     if (count > 0)
-        for (int i = 0; i < count; ++i) exporter->report(names[i]);
+        for (int i = 0; i < count; ++i) exporter->report(names[i], false);
     else
-        for (const std::string& name : listed) exporter->report(name.c_str());
+        for (size_t i = 0; i < listed.size(); ++i) exporter->report(listed.name(i), true);
     exporter->end();
     if (exporter->out.failed()) os::write_standard_error("rovat: standard output could not be written\n");
     return exporter->refused || exporter->out.failed() ? 1 : 0;

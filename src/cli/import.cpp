@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/report_file.h"
+#include "app/report_files.h"
 #include "cli/json.h"
 #include "cli/report_files.h"
 #include "core/cp437.h"
@@ -310,10 +310,7 @@ const char* name_problem(const std::string& name) {
         if (b < 0x20 || b == 0x7F || c1) return "a control character in the name";
     }
     if (name[0] == '.') return "a hidden name, which open-Old does not list";
-    os::DirectoryEntry entry{};
-    entry.size = report_record_size;
-    std::memcpy(entry.name, name.data(), name.size());
-    if (!is_report_file(entry)) return "a program's name (.exe, .com, .bat), which open-Old does not list";
+    if (!is_report_name(name.c_str())) return "a program's name (.exe, .com, .bat), which open-Old does not list";
     return nullptr;
 }
 

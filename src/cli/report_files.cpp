@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "app/report_files.h"
 #include "platform/files.h"
 
 namespace rovat::cli {
@@ -49,17 +50,34 @@ void write_error_start(const char* name) {
     os::write_standard_error_shown(name);
 }
 
+void write_refusal(const char* name, const os::ImageRead& read) {
+    write_error_start(name);
+    os::write_standard_error(": ");
+    write_reason(read);
+    os::write_standard_error("\n");
+}
+
+bool take_report(const char* name, bool listed, ReportRecord& record, bool& refused) {
+    const os::ImageRead read = read_report(os::current_directory_handle, name, record);
+    if (read.failure == os::ImageFailure::none) return true;
+    if (listed && !refused_report_file(os::current_directory_handle, name, read)) return false;
+    write_refusal(name, read);
+    refused = true;
+    return false;
+}
+
+bool list_directory_reports(os::NameList& names) {
+    if (list_report_names(os::current_directory_handle, names)) return true;
+    os::write_standard_error("rovat: the working directory cannot be read\n");
+    return false;
+}
+
 bool load_report_file(const char* name, ReportRecord& record, os::FileStatus* status) {
-    uint8_t image[report_record_size];
-    const os::ImageRead read = os::read_file_image(os::current_directory_handle, name, image, sizeof image);
+    const os::ImageRead read = read_report(os::current_directory_handle, name, record);
     if (read.failure != os::ImageFailure::none) {
-        write_error_start(name);
-        os::write_standard_error(": ");
-        write_reason(read);
-        os::write_standard_error("\n");
+        write_refusal(name, read);
         return false;
     }
-    std::memcpy(record.bytes, image, sizeof image);
     if (status != nullptr) *status = read.status;
     return true;
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/directory_reports.h"
 #include "cli/report_files.h"
 #include "platform/files.h"
 #include "report/dates.h"
@@ -206,11 +205,8 @@ struct Summary {
     ReportRecord record{};
     ReportTotals totals{};
 
-    void add(const char* name) {
-        if (!load_report_file(name, record)) {
-            refused = true;
-            return;
-        }
+    void add(const char* name, bool listed) {
+        if (!take_report(name, listed, record, refused)) return;
         compute_totals(record, totals);
         CalendarDate date{};
         if (!date_from_digits(record.at(field::week_ending_date), date)) {
@@ -228,14 +224,11 @@ int summarise_reports(SummaryPeriod period, SummaryFormat format, const char* co
     auto summary = std::make_unique<Summary>();
     summary->period = period;
     if (count > 0) {
-        for (int i = 0; i < count; ++i) summary->add(names[i]);
+        for (int i = 0; i < count; ++i) summary->add(names[i], false);
     } else {
-        std::vector<std::string> listed;
-        if (!list_directory_reports(listed)) {
-            os::write_standard_error("rovat: the working directory cannot be read\n");
-            return 1;
-        }
-        for (const std::string& name : listed) summary->add(name.c_str());
+        os::NameList listed;
+        if (!list_directory_reports(listed)) return 1;
+        for (size_t i = 0; i < listed.size(); ++i) summary->add(listed.name(i), true);
     }
     auto grand = std::make_unique<Sums>();
     std::vector<Row> rows;

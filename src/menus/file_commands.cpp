@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/program.h"
-#include "app/report_file.h"
+#include "app/report_files.h"
 #include "core/ascii.h"
 #include "report/record.h"
 #include "screen/prompts.h"
@@ -28,7 +28,7 @@ constexpr int cell_columns[3] = {20, 34, 48};
 constexpr int least_max_top = 21;
 
 int max_top(const FileList& list) {
-    const int rows = static_cast<int>((list.entries.size() + 2) / 3);
+    const int rows = static_cast<int>((list.names.size() + 2) / 3);
     return rows - window_rows > least_max_top ? rows - window_rows : least_max_top;
 }
 
@@ -46,19 +46,19 @@ void trim_into(char* out, const char* field, int width) {
     out[width] = '\0';
 }
 
-void show_cell_name(Screen& screen, int row, int column, const os::DirectoryEntry* entry) {
+void show_cell_name(Screen& screen, int row, int column, const char* name) {
     uint8_t cell[cell_width];
     std::memset(cell, ' ', sizeof cell);
     // Too long for the cell: its start and a mark; choosing it still opens
     // the file by its full name.
-    if (entry != nullptr && os::cp437_from_native(entry->name, cell, cell_width) > cell_width)
-        cell[cell_width - 1] = '~';
+    if (name != nullptr && os::cp437_from_native(name, cell, cell_width) > cell_width) cell[cell_width - 1] = '~';
     screen.put_text(cell, row, column, cell_width);
 }
 
-const os::DirectoryEntry* entry_at(const FileList& list, int top, int row, int column) {
+// The name in a cell of the window; null for an empty cell.
+const char* entry_at(const FileList& list, int top, int row, int column) {
     const size_t index = 3 * static_cast<size_t>(top + row) + static_cast<size_t>(column);
-    return index < list.entries.size() ? &list.entries[index] : nullptr;
+    return index < list.names.size() ? list.names.name(index) : nullptr;
 }
 
 // The window cell of a file under a click.
@@ -91,11 +91,11 @@ struct ListCell {
 
 // The box and the report files of the current directory; false, after a
 // message, when there are none.
-bool list_report_files(Program& program, FileList& list) {
+bool show_report_list(Program& program, FileList& list) {
     Screen& screen = program.screen;
     draw_list_box(program);
-    list.entries = os::search_directory(working_directory_handle(program.state), is_report_file);
-    if (!list.entries.empty()) return true;
+    list_report_files(working_directory_handle(program.state), list.names);
+    if (!list.names.empty()) return true;
     screen.put_text(no_report_files, 10, 23, static_cast<int>(std::strlen(no_report_files)));
     beep(screen);
     wait_dismissal(screen);
@@ -149,7 +149,7 @@ void move_highlight(Program& program, ListCell& at, ListCell target) {
 
 bool choose_report_file(Program& program, FileList& list, const char*& name) {
     Screen& screen = program.screen;
-    if (!list_report_files(program, list)) return false;
+    if (!show_report_list(program, list)) return false;
     int top = 0;
     ListCell at;
     show_window(screen, list, top);
@@ -161,8 +161,8 @@ bool choose_report_file(Program& program, FileList& list, const char*& name) {
         ListCell target = at;
         if (!action.is_key && !mouse_step(list, top, action, at, key, target)) continue;
         if (key.character == key_char::enter) {
-            const os::DirectoryEntry* entry = entry_at(list, top, at.row, at.column);
-            name = entry != nullptr ? entry->name : "";
+            const char* entry = entry_at(list, top, at.row, at.column);
+            name = entry != nullptr ? entry : "";
             return true;
         }
         if (key.character == key_char::escape) return false;

@@ -24,9 +24,9 @@ bool save_report(Program& program);
 void remember_opened_name(Program& program, const char* name);
 bool change_directory(Program& program);
 
-// Every report file of the current directory, built afresh by every Open.
+// Every report file of the working directory, built afresh by every Open.
 struct FileList {
-    std::vector<os::DirectoryEntry> entries;
+    os::NameList names;
 };
 
 // The file list dialog. False for no selection; otherwise name is the full

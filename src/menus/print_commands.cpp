@@ -9,7 +9,7 @@
 
 #include "app/config.h"
 #include "app/program.h"
-#include "app/report_file.h"
+#include "app/report_files.h"
 #include "forms/help.h"
 #include "screen/prompts.h"
 

@@ -582,7 +582,10 @@ int cp437_from_native(const char* name, uint8_t* out, int width) {
     return count;
 }
 
-bool visit_directory(int directory, EntryFilter keep, EntryVisitor visit, void* context) {
+namespace {
+// Reads every name of the directory that is not hidden; false when it cannot be read.
+template <class Each>
+bool read_directory(int directory, Each each) {
     const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     DIR* dir = ::fdopendir(fd);
@@ -590,31 +593,78 @@ bool visit_directory(int directory, EntryFilter keep, EntryVisitor visit, void* 
         ::close(fd);
         return false;
     }
-    while (const dirent* found = ::readdir(dir)) {
-        if (found->d_name[0] == '.') continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), found->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-        DirectoryEntry entry{};
-        entry.size = static_cast<uint64_t>(st.st_size);
-        std::snprintf(entry.name, sizeof entry.name, "%s", found->d_name);
-        if (keep == nullptr || keep(entry)) visit(entry, context);
-    }
+    while (const dirent* found = ::readdir(dir))
+        if (found->d_name[0] != '.') each(::dirfd(dir), *found);
     ::closedir(dir);
     return true;
 }
 
-namespace {
-void collect(const DirectoryEntry& entry, void* context) {
-    static_cast<std::vector<DirectoryEntry>*>(context)->push_back(entry);
+bool visit_regular_files(int directory, EntryFilter keep, EntryVisitor visit, void* context) {
+    return read_directory(directory, [&](int fd, const dirent& found) {
+        struct stat st {};
+        if (::fstatat(fd, found.d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return;
+        const DirectoryEntry entry{static_cast<uint64_t>(st.st_size), found.d_name};
+        if (keep == nullptr || keep(entry)) visit(entry, context);
+    });
+}
+
+void add_to_list(const DirectoryEntry& entry, void* context) {
+    static_cast<NameList*>(context)->add(entry.name, entry.size);
 }
 }  // namespace
 
-std::vector<DirectoryEntry> search_directory(int directory, EntryFilter keep) {
-    std::vector<DirectoryEntry> entries;
-    visit_directory(directory, keep, collect, &entries);
-    std::sort(entries.begin(), entries.end(),
-              [](const DirectoryEntry& a, const DirectoryEntry& b) { return std::strcmp(a.name, b.name) < 0; });
-    return entries;
+bool visit_directory(int directory, EntryFilter keep, EntryVisitor visit, void* context) {
+    return visit_regular_files(directory, keep, visit, context);
+}
+
+uint64_t NameList::file_size(size_t i) const {
+    uint64_t size = 0;
+    std::memcpy(&size, arena_.data() + starts_[i], sizeof size);
+    return size;
+}
+
+void NameList::clear() {
+    arena_.clear();
+    starts_.clear();
+}
+
+void NameList::add(const char* name, uint64_t size) {
+    starts_.push_back(static_cast<uint32_t>(arena_.size()));
+    const auto* bytes = reinterpret_cast<const char*>(&size);
+    arena_.insert(arena_.end(), bytes, bytes + sizeof size);
+    arena_.insert(arena_.end(), name, name + std::strlen(name) + 1);
+}
+
+void NameList::sort() {
+    const char* names = arena_.data() + sizeof(uint64_t);
+    std::sort(starts_.begin(), starts_.end(),
+              [names](uint32_t a, uint32_t b) { return std::strcmp(names + a, names + b) < 0; });
+}
+
+bool regular_file_size(int directory, const char* name, uint64_t& size) {
+    struct stat st {};
+    if (::fstatat(directory, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool search_directory(int directory, EntryFilter keep, NameList& list) {
+    list.clear();
+    const bool read = visit_regular_files(directory, keep, add_to_list, &list);
+    list.sort();
+    return read;
+}
+
+bool search_directory_names(int directory, EntryFilter keep, NameList& list) {
+    list.clear();
+    const bool read = read_directory(directory, [&](int, const dirent& found) {
+        const unsigned char type = found.d_type;
+        if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) return;
+        const DirectoryEntry entry{0, found.d_name};
+        if (keep == nullptr || keep(entry)) list.add(found.d_name, 0);
+    });
+    list.sort();
+    return read;
 }
 
 }  // namespace rovat::os

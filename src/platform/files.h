@@ -133,19 +133,45 @@ bool native_from_cp437(const uint8_t* text, int count, char* out, size_t size);
 // name has.
 int cp437_from_native(const char* name, uint8_t* out, int width);
 
-// One regular file of a directory.
-inline constexpr int file_name_max = 255;
+// One file of a directory, as a listing meets it.
 struct DirectoryEntry {
     uint64_t size;
-    char name[file_name_max + 1];
+    const char* name;
 };
 using EntryFilter = bool (*)(const DirectoryEntry& entry);
-// Every such file that keep accepts, in the directory's own order; false when
+// Every regular file (symbolic links followed) that keep accepts, hidden
+// ones (a leading '.') left out, in the directory's own order; false when
 // the directory cannot be read.
 using EntryVisitor = void (*)(const DirectoryEntry& entry, void* context);
 bool visit_directory(int directory, EntryFilter keep, EntryVisitor visit, void* context);
-// The directory's regular files (symbolic links followed), hidden ones (a
-// leading '.') left out, those that keep accepts, sorted by name.
-std::vector<DirectoryEntry> search_directory(int directory, EntryFilter keep);
+
+// A directory's names, kept compactly: all in one arena, each after its
+// size, and sorted as indices into it, so that a hundred thousand names
+// take a few megabytes rather than a fixed slot each.
+class NameList {
+public:
+    size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+    const char* name(size_t i) const { return arena_.data() + starts_[i] + sizeof(uint64_t); }
+    uint64_t file_size(size_t i) const;
+    void clear();
+    void add(const char* name, uint64_t size);
+    // Into the order of strcmp.
+    void sort();
+
+private:
+    std::vector<char> arena_;
+    std::vector<uint32_t> starts_;
+};
+
+// The regular files that visit_directory would visit, sorted by name.
+bool search_directory(int directory, EntryFilter keep, NameList& list);
+// The same without asking the file system about each file: only the names
+// that keep accepts (its size is 0), and what the directory itself tells
+// is not a regular file (a subdirectory, a FIFO, a device) left out. A name
+// kept may still turn out to be no regular file once it is opened.
+bool search_directory_names(int directory, EntryFilter keep, NameList& list);
+// The size of name when it is a regular file (symbolic links followed).
+bool regular_file_size(int directory, const char* name, uint64_t& size);
 
 }  // namespace rovat::os

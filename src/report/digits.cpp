@@ -9,17 +9,20 @@ namespace rovat {
 
 namespace {
 
-// '0'..'9' by value; a space, or any byte a foreign file left in a digit
-// position, reads as 0 so that no sum can produce a non-digit.
-int digit_value(uint8_t byte) { return byte >= '0' && byte <= '9' ? byte - '0' : 0; }
-
+// digit_value reads a space, or any byte a foreign file left in a digit
+// position, as 0, so that no sum can produce a non-digit.
 // Digit i counted from the least significant end; 0 beyond the operand.
 int digit_from_right(const uint8_t* x, int width, int i) { return i < width ? digit_value(x[width - 1 - i]) : 0; }
 
 constexpr int parsed_integer_digits = 9;
 constexpr int parsed_fraction_digits = 9;
-constexpr int accumulator_digits = 17;
 constexpr int factor_digits = 9;
+// The product's six lowest digits are dropped after rounding; the nine
+// above them are kept.
+constexpr int dropped_columns = 6;
+constexpr int rounding_column = dropped_columns - 1;
+constexpr int half_a_digit = 5;  // at the rounding column: half of the 10^6 that goes
+constexpr int kept_columns = dropped_columns + factor_digits;
 
 }  // namespace
 
@@ -49,20 +52,25 @@ void negate_digits(uint8_t* x, int n) {
 }
 
 void multiply_digits(const uint8_t* a, const uint8_t* b, uint8_t* dest) {
-    uint8_t accumulator[accumulator_digits];
-    uint8_t shifted[accumulator_digits];
-    std::memset(accumulator, '0', sizeof accumulator);
-    for (int k = 0; k < factor_digits; ++k) {
-        // a * 10^k, right-aligned in 17 digits.
-        std::memset(shifted, '0', sizeof shifted);
-        std::memcpy(shifted + accumulator_digits - factor_digits - k, a, factor_digits);
-        for (int v = digit_value(b[factor_digits - 1 - k]); v > 0; --v)
-            add_digits(accumulator, accumulator_digits, shifted, accumulator_digits, accumulator, accumulator_digits);
+    // Long multiplication by columns: each column gathers its digit products
+    // (at most 9 * 81), then one pass carries. Columns beyond the last kept
+    // digit cannot change the kept ones, so they are not formed.
+    int column[kept_columns] = {};
+    for (int i = 0; i < factor_digits; ++i) {
+        const int a_digit = digit_value(a[factor_digits - 1 - i]);
+        if (a_digit == 0) continue;
+        for (int j = 0; j < factor_digits && i + j < kept_columns; ++j)
+            column[i + j] += a_digit * digit_value(b[factor_digits - 1 - j]);
     }
-    static constexpr uint8_t half[] = {'5', '0', '0', '0', '0', '0'};
-    add_digits(accumulator, accumulator_digits, half, sizeof half, accumulator, accumulator_digits);
-    // Digits 3 to 11 from the top: the two highest and the six lowest go.
-    std::memcpy(dest, accumulator + 2, factor_digits);
+    column[rounding_column] += half_a_digit;
+    int carry = 0;
+    for (int& digit : column) {
+        const int value = digit + carry;
+        carry = value / 10;
+        digit = value % 10;
+    }
+    for (int k = 0; k < factor_digits; ++k)
+        dest[factor_digits - 1 - k] = static_cast<uint8_t>('0' + column[dropped_columns + k]);
 }
 
 void parse_typed_number(const uint8_t* text, int text_length, uint8_t* field, int width, int decimals) {

@@ -10,6 +10,9 @@ namespace rovat {
 
 // dest = (a + b) mod 10^n; dest may be a or b (of width n).
 void add_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_width, uint8_t* dest, int n);
+// A digit byte's value: '0'..'9' by value, any other byte 0.
+constexpr int digit_value(uint8_t byte) { return byte >= '0' && byte <= '9' ? byte - '0' : 0; }
+
 // dest = (a - b) mod 10^n, a negative result in ten's complement.
 void subtract_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_width, uint8_t* dest, int n);
 // x = (10^n - x) mod 10^n, in place.

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int total_digits = 8;
 constexpr int sum_digits = 9;
-constexpr int first_page2_line = 8;
 constexpr int line_count = 14;
 constexpr int day_count = 7;
 constexpr int miles_digits = field::allowable_miles.length;
@@ -42,14 +41,29 @@ WorkAreas work_areas(ReportTotals& totals) {
 }
 static_assert(3 * sum_digits <= total::working_space.length);
 
-// T += x modulo 10^8, through a 9-digit addition.
-void add_to_total(ReportTotals& totals, uint8_t* total, const uint8_t* x, int x_width) {
-    WorkAreas w = work_areas(totals);
-    widen(x, x_width, w.left, sum_digits);
-    widen(total, total_digits, w.right, sum_digits);
-    add_digits(w.left, sum_digits, w.right, sum_digits, w.result, sum_digits);
-    std::memcpy(total, w.result + 1, total_digits);
-}
+// Sums into an 8-digit total by columns: each digit position gathers the
+// digits of every operand, and one pass carries them at the end. Addition
+// modulo 10^8 does not depend on the order, so this is exactly the total
+// that adding the operands one after the other gives. (The 9-digit work
+// areas hold, at the end, the balance's subtraction, as they always did.)
+class ColumnSum {
+public:
+    void add(const uint8_t* x, int width) {
+        for (int j = 0; j < width; ++j) column_[total_digits - width + j] += digit_value(x[j]);
+    }
+    // total = (total + the sum) mod 10^8.
+    void add_to(uint8_t* total) const {
+        int carry = 0;
+        for (int i = total_digits - 1; i >= 0; --i) {
+            const int value = digit_value(total[i]) + column_[i] + carry;
+            carry = value / 10;
+            total[i] = static_cast<uint8_t>('0' + value % 10);
+        }
+    }
+
+private:
+    int column_[total_digits] = {};
+};
 
 // dest = a - b in 8 digits, through a 9-digit subtraction.
 void subtract_totals(ReportTotals& totals, const uint8_t* a, const uint8_t* b, uint8_t* dest) {
@@ -73,28 +87,6 @@ void mileage_amount(const uint8_t* miles, const uint8_t* rate, uint8_t* amount6)
     std::memcpy(amount6, product + sum_digits - amount_digits, amount_digits);
 }
 
-void add_page_lines(const ReportRecord& record, ReportTotals& totals, int first_line, int end_line) {
-    for (int k = first_line; k < end_line; ++k)
-        for (int d = 0; d < day_count; ++d)
-            add_to_total(totals, totals.at(total::line_totals, k), record.at(field::expense_lines[k], d),
-                         amount_digits);
-}
-
-// Each day's amounts of the given lines, after its mileage amount when asked.
-void add_page_days(const ReportRecord& record, ReportTotals& totals, int first_line, int end_line, bool with_mileage) {
-    for (int d = 0; d < day_count; ++d) {
-        uint8_t* daily = totals.at(total::daily_totals, d);
-        if (with_mileage) add_to_total(totals, daily, totals.at(total::mileage_amount, d), amount_digits);
-        for (int k = first_line; k < end_line; ++k)
-            add_to_total(totals, daily, record.at(field::expense_lines[k], d), amount_digits);
-    }
-}
-
-void add_line_totals(ReportTotals& totals, int first_line, int end_line) {
-    for (int k = first_line; k < end_line; ++k)
-        add_to_total(totals, totals.at(total::total_expenses), totals.at(total::line_totals, k), total_digits);
-}
-
 }  // namespace
 
 void compute_totals(const ReportRecord& record, ReportTotals& totals) {
@@ -108,21 +100,32 @@ void compute_totals(const ReportRecord& record, ReportTotals& totals) {
     for (int d = 0; d < day_count; ++d)
         add_digits(miles, miles_digits, record.at(field::allowable_miles, d), miles_digits, miles, miles_digits);
 
-    for (int d = 0; d < day_count; ++d)
-        add_to_total(totals, totals.at(total::mileage_total), totals.at(total::mileage_amount, d), amount_digits);
+    ColumnSum mileage;
+    for (int d = 0; d < day_count; ++d) mileage.add(totals.at(total::mileage_amount, d), amount_digits);
+    mileage.add_to(totals.at(total::mileage_total));
 
-    add_page_lines(record, totals, 0, first_page2_line);
-    add_page_days(record, totals, 0, first_page2_line, true);
-    add_to_total(totals, totals.at(total::total_expenses), totals.at(total::mileage_total), total_digits);
-    add_line_totals(totals, 0, first_page2_line);
-
-    add_page_lines(record, totals, first_page2_line, line_count);
-    add_page_days(record, totals, first_page2_line, line_count, false);
-    add_line_totals(totals, first_page2_line, line_count);
+    // Each line over the week; each day over its mileage amount and every line.
+    for (int k = 0; k < line_count; ++k) {
+        ColumnSum line;
+        for (int d = 0; d < day_count; ++d) line.add(record.at(field::expense_lines[k], d), amount_digits);
+        line.add_to(totals.at(total::line_totals, k));
+    }
+    for (int d = 0; d < day_count; ++d) {
+        ColumnSum day;
+        day.add(totals.at(total::mileage_amount, d), amount_digits);
+        for (int k = 0; k < line_count; ++k) day.add(record.at(field::expense_lines[k], d), amount_digits);
+        day.add_to(totals.at(total::daily_totals, d));
+    }
+    ColumnSum expenses;
+    expenses.add(totals.at(total::mileage_total), total_digits);
+    for (int k = 0; k < line_count; ++k) expenses.add(totals.at(total::line_totals, k), total_digits);
+    expenses.add_to(totals.at(total::total_expenses));
 
     uint8_t* advances = totals.at(total::total_advances);
+    ColumnSum advance_sum;
     for (Slice advance : {field::advance_cash, field::advance_air_fare, field::advance_other})
-        add_to_total(totals, advances, record.at(advance), amount_digits);
+        advance_sum.add(record.at(advance), amount_digits);
+    advance_sum.add_to(advances);
 
     // The balance is signed only by its first digit: a difference whose 8
     // digits start with 9 counts as negative.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/program.h"
-#include "app/report_file.h"
+#include "app/report_files.h"
 #include "platform/files.h"
 
 namespace rovat {

@@ -222,9 +222,15 @@ void store(Program& program, const FieldDescriptor& f, const Entry& e) {
     if (f.format != FieldFormat::rate) show_entered_number(program, f);
 }
 
-void exit_step(Program& program, const FieldDescriptor& f) {
+// The field's highlight goes and the totals show again. They are computed
+// anew only after a value was stored: nothing else in the field editor
+// changes the record, and every page draw computes them.
+void exit_step(Program& program, const FieldDescriptor& f, bool stored = false) {
     program.screen.set_attributes(f.row, f.column, working_length(f), program.config.normal_attribute);
-    recalculate_totals(program);
+    if (stored)
+        recalculate_totals(program);
+    else
+        show_totals(program.screen, program.totals, program.state.current_page, program.state.day_window);
 }
 
 FieldResult go_to(uint8_t position) { return FieldResult{true, position}; }
@@ -306,11 +312,11 @@ FieldResult edit_field(Program& program, const FieldDescriptor& field) {
         switch (entry.outcome) {
             case Outcome::enter:
                 if (stores) store(program, field, entry);
-                exit_step(program, field);
+                exit_step(program, field, stores);
                 return continue_page;
             case Outcome::go_to:
                 if (stores) store(program, field, entry);
-                exit_step(program, field);
+                exit_step(program, field, stores);
                 return FieldResult{true, static_cast<uint8_t>(entry.target), true};
             case Outcome::escape: {
                 const PageCommand command = page_command_of(open_menu(program, field, entry.target));

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/program.h"
-#include "app/report_file.h"
+#include "app/report_files.h"
 #include "forms/page_table.h"
 #include "forms/totals_display.h"
 #include "menus/file_commands.h"

@@ -1,4 +1,6 @@
 // Report files: the record's exact image, named from a directory handle.
+// The one module that tells, lists and reads them, for open-Old, the
+// command line and the export alike.
 #pragma once
 
 #include <cstddef>
@@ -10,16 +12,36 @@ namespace rovat {
 
 struct FileIdentity;
 
-// False, with the record unchanged, unless name is a regular file of exactly
-// the record's size that gives all of it; identity, when given, then tells
-// the file read.
+// A name open-Old would list: none of the program extensions .EXE, .COM
+// and .BAT (in any case).
+bool is_report_name(const char* name);
+// A report file: exactly the record's size, under such a name.
+bool is_report_file(const os::DirectoryEntry& entry);
+// NAME.save or NAME.save.1 to NAME.save.99: what an emergency copy is called.
+bool is_emergency_copy_name(const char* name);
+
+// The one reader: the record from name when it is a regular file of
+// exactly the record's size that gives all of it; otherwise why not, with
+// the record unchanged. It is opened without blocking and looked at once
+// (no FIFO, terminal or device is read).
+os::ImageRead read_report(int directory, const char* name, ReportRecord& record);
+// The same as a yes or no; identity, when given, then tells the file read.
 bool read_report_file(int directory, ReportRecord& record, const char* name, FileIdentity* identity = nullptr);
 // False when the file could not be written whole (an existing file
 // survives); identity, when given, then tells the file written.
 bool write_report_file(int directory, const ReportRecord& record, const char* name, FileIdentity* identity = nullptr);
 
-// A report file: exactly the record's size, and no program extension.
-bool is_report_file(const os::DirectoryEntry& entry);
+// open-Old's list: the directory's report files, sorted by name.
+bool list_report_files(int directory, os::NameList& list);
+// What a command takes when it names no file: the names that may be report
+// files, sorted, without the emergency copies (which only duplicate a
+// report). Each is asked about only once, when read_report opens it; one
+// that is then no report file is not one of the directory's reports.
+bool list_report_names(int directory, os::NameList& list);
+// Whether a name that list_report_names gave, and read_report refused with
+// failure, is a report file all the same (one that cannot be read), rather
+// than a name that only looked like one.
+bool refused_report_file(int directory, const char* name, const os::ImageRead& failure);
 
 struct Program;
 struct AppState;

@@ -1,5 +1,6 @@
-#include "app/report_file.h"
+#include "app/report_files.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -16,17 +17,30 @@ bool equal_ignoring_case(const char* a, const char* b) {
         if (upper(*a) != upper(*b)) return false;
     return *a == *b;
 }
+
+constexpr char copy_suffix[] = ".save";
+constexpr size_t copy_suffix_length = sizeof copy_suffix - 1;
+
+bool ends_as_copy(const char* name, size_t length) {
+    return length > copy_suffix_length &&
+           std::memcmp(name + length - copy_suffix_length, copy_suffix, copy_suffix_length) == 0;
+}
 }  // namespace
 
-bool read_report_file(int directory, ReportRecord& record, const char* name, FileIdentity* identity) {
+os::ImageRead read_report(int directory, const char* name, ReportRecord& record) {
     // Read-only: a read-only report can be opened, and reading needs no more.
     // Only a regular file that gives its whole record replaces the one in
     // memory: not one that shrank since it was listed, nor a FIFO.
     uint8_t image[report_record_size];
     const os::ImageRead read = os::read_file_image(directory, name, image, sizeof image);
+    if (read.failure == os::ImageFailure::none) load_report_image(record, image, sizeof image);
+    return read;
+}
+
+bool read_report_file(int directory, ReportRecord& record, const char* name, FileIdentity* identity) {
+    const os::ImageRead read = read_report(directory, name, record);
     if (read.failure != os::ImageFailure::none) return false;
-    load_report_image(record, image, sizeof image);
-    if (identity != nullptr) *identity = file_identity(read.status, image, sizeof image);
+    if (identity != nullptr) *identity = file_identity(read.status, record.bytes, sizeof record.bytes);
     return true;
 }
 
@@ -78,13 +92,56 @@ ReplaceQuestion replace_question(const Program& program, const char* path) {
     return readable && same_bytes(own, image, sizeof image) ? ReplaceQuestion::none : ReplaceQuestion::changed;
 }
 
-bool is_report_file(const os::DirectoryEntry& entry) {
-    if (entry.size != report_record_size) return false;
-    const char* dot = std::strchr(entry.name, '.');
+bool is_report_name(const char* name) {
+    const char* dot = std::strchr(name, '.');
     if (dot == nullptr) return true;
     const char* extension = dot + 1;
     return !equal_ignoring_case(extension, "EXE") && !equal_ignoring_case(extension, "COM") &&
            !equal_ignoring_case(extension, "BAT");
+}
+
+bool is_report_file(const os::DirectoryEntry& entry) {
+    return entry.size == report_record_size && is_report_name(entry.name);
+}
+
+bool is_emergency_copy_name(const char* name) {
+    const size_t length = std::strlen(name);
+    if (ends_as_copy(name, length)) return true;
+    // ".save." and a number 1 to 99 without leading zeros.
+    size_t digits = 0;
+    while (digits < length && digits < 3 && name[length - 1 - digits] >= '0' && name[length - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 2 || name[length - digits] == '0') return false;
+    const size_t before = length - digits;
+    return before > copy_suffix_length + 1 && name[before - 1] == '.' && ends_as_copy(name, before - 1);
+}
+
+bool list_report_files(int directory, os::NameList& list) {
+    return os::search_directory(directory, is_report_file, list);
+}
+
+bool list_report_names(int directory, os::NameList& list) {
+    return os::search_directory_names(
+        directory,
+        [](const os::DirectoryEntry& entry) {
+            return is_report_name(entry.name) && !is_emergency_copy_name(entry.name);
+        },
+        list);
+}
+
+bool refused_report_file(int directory, const char* name, const os::ImageRead& failure) {
+    switch (failure.failure) {
+        case os::ImageFailure::none: return false;
+        case os::ImageFailure::read_error: return true;  // a file of the right size that could not be read
+        case os::ImageFailure::directory:
+        case os::ImageFailure::not_regular:
+        case os::ImageFailure::wrong_size: return false;
+        case os::ImageFailure::cannot_open: break;
+    }
+    // Not opened: a report file only if the directory holds a regular file
+    // of the record's size under the name, which only a stat can tell.
+    os::DirectoryEntry entry{0, name};
+    return failure.error != ENOENT && os::regular_file_size(directory, name, entry.size) && is_report_file(entry);
 }
 
 bool default_report_name(const Program& program, char* name, size_t size) {
