@@ -603,5 +603,55 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedRecoveryFile,
                                                            "is not a regular file"}),
                          test::case_name);
 
+TEST_F(NextStart, ARecoveredReportChangedOnDiskMeanwhileMakesSaveAsk) {
+    leave_a_file(state, work);
+    test::write_file(work.file("week51"), test::sample_report('B'));  // another program saved it
+    Session second(state);
+    test::KeyTrace trace(second.h);
+    second.keys().key('r').escape().enter().key('s').enter();
+    const size_t question = test::KeyTrace::next(second.h);
+    second.keys().key('n');
+    second.h.run();
+    // The report's file is elsewhere than the working directory: named by its path.
+    EXPECT_NE(trace.text(question, 23, 0, 80).find("~ was changed by another program. Replace it? (Y/N)"),
+              std::string::npos)
+        << trace.text(question, 23, 0, 80);
+    EXPECT_EQ(test::read_file(work.file("week51")), test::sample_report('B')) << "replaced after N";
+}
+
+struct OpenAnywayCase {
+    const char* name;
+    char answer;
+    bool opened;
+};
+
+class OpenInAnotherRovat : public NextStart, public ::testing::WithParamInterface<OpenAnywayCase> {};
+
+TEST_P(OpenInAnotherRovat, OpenOldAsksFirst) {
+    Session s(state);
+    test::write_file(s.h.dir.file("week51"), test::sample_report('A'));
+    // Another session of this host has week51 open.
+    os::StateDirectory other;
+    ASSERT_TRUE(other.open(rovat_dir().c_str(), host_prefix().c_str()));
+    os::FileId id{};
+    ASSERT_TRUE(os::file_id(s.h.dir.file("week51").c_str(), id));
+    uint32_t holder = 0;
+    ASSERT_TRUE(other.lock_report(id, holder));
+    test::KeyTrace trace(s.h);
+    open_week51(s.keys());
+    const size_t question = test::KeyTrace::next(s.h);
+    s.keys().key(GetParam().answer);
+    s.h.run();
+    const std::string expected =
+        "week51 is open in another rovat (process " + std::to_string(getpid()) + "). Open it anyway? (Y/N)";
+    EXPECT_NE(trace.text(question, 23, 0, 80).find(expected), std::string::npos) << trace.text(question, 23, 0, 80);
+    EXPECT_EQ(field_text(s.h.program.record, field::employee_name),
+              GetParam().opened ? test::sample_report('A').substr(0, 25) : std::string(25, '\0'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenInAnotherRovat,
+                         ::testing::Values(OpenAnywayCase{"Yes", 'y', true}, OpenAnywayCase{"No", 'n', false}),
+                         test::case_name);
+
 }  // namespace
 }  // namespace rovat

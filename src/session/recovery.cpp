@@ -147,7 +147,14 @@ void recover(Program& program, const RecoveryState& state, const ReportRecord& o
     program.opened_file_name[0] = '\0';
     std::memset(program.report_file_name, ' ', sizeof program.report_file_name);
     if (state.report_path[0] != '\0' && std::strlen(state.report_path) < long_file_name_size) {
-        remember_opened_name(program, state.report_path);
+        // Save's default as the user knows it: the bare name when the file
+        // is in the working directory.
+        const char* slash = std::strrchr(state.report_path, '/');
+        const char* directory = working_directory_path(program.state);
+        const size_t length = slash != nullptr ? static_cast<size_t>(slash - state.report_path) : 0;
+        const bool here = slash != nullptr && std::strlen(directory) == length &&
+                          std::strncmp(directory, state.report_path, length) == 0;
+        remember_opened_name(program, here ? slash + 1 : state.report_path);
         // Its own file still, as it was when opened or saved: Save asks only
         // when another program has changed it since.
         os::FileStatus now;
