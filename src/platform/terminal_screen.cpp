@@ -281,7 +281,26 @@ void ScreenWriter::append_reset(Output& out) const {
 // Clears the terminal and erases the screen's lines in the resting
 // attribute, which then costs nothing to show; the rest of the terminal is
 // blank in its normal attribute.
-void ScreenWriter::repaint(const Placement& place, uint8_t resting, Output& out) {
+// Whether a line erased in the resting attribute first costs less than
+// one drawn from blank: each run of resting blanks is then passed over with
+// a move (about 4 bytes) instead of written, or erased (a long run), at the
+// cost of the erase itself (about 5).
+bool ScreenWriter::worth_erasing(const VideoBuffer& video, int row, uint32_t rest_key) const {
+    int saved = 0;
+    for (int c = 0; c < screen_columns;) {
+        int run = 0;
+        while (c + run < screen_columns && key_of(video.cells[row * screen_columns + c + run]) == rest_key) ++run;
+        if (run >= shortest_erase) {
+            saved += 5;
+        } else if (run > 4) {
+            saved += run - 4;
+        }
+        c += run > 0 ? run : 1;
+    }
+    return saved > 5;
+}
+
+void ScreenWriter::repaint(const VideoBuffer& video, const Placement& place, uint8_t resting, Output& out) {
     const Look& rest = looks_[resting];
     const bool fills =
         bce_ && erasable(rest.style) && place.lines <= screen_rows - place.first_row && place.columns == screen_columns;
@@ -298,7 +317,9 @@ void ScreenWriter::repaint(const Placement& place, uint8_t resting, Output& out)
                                              : plain_look << 8 | ' ';
     for (uint32_t& key : shown_) key = cleared;
     if (fills || !bce_ || !ech_.present() || !erasable(rest.style)) return;
+    const uint32_t rest_key = key_of(Cell{' ', resting});
     for (int row = place.first_row; row < screen_rows; ++row) {
+        if (!worth_erasing(video, row, rest_key)) continue;
         move_to(place.top + row - place.first_row, place.left, place, VideoBuffer{}, out);
         set_style(rest.style, out);
         erase(screen_columns, out);
@@ -315,7 +336,7 @@ void ScreenWriter::update(const VideoBuffer& video, int cursor_row, int cursor_c
     int resting = 0;
     for (int a = 1; a < 256; ++a)
         if (counts[a] > counts[resting]) resting = a;
-    if (!valid_) repaint(place, static_cast<uint8_t>(resting), out);
+    if (!valid_) repaint(video, place, static_cast<uint8_t>(resting), out);
     valid_ = true;
     for (int row = place.first_row; row < screen_rows; ++row) {
         const int line = place.top + row - place.first_row;

@@ -67,7 +67,8 @@ private:
         bool blank;
     };
 
-    void repaint(const Placement& place, uint8_t resting, Output& out);
+    void repaint(const VideoBuffer& video, const Placement& place, uint8_t resting, Output& out);
+    bool worth_erasing(const VideoBuffer& video, int row, uint32_t rest_key) const;
     uint32_t key_of(Cell cell) const;
     bool erasable(const Style& style) const { return !style.reverse && !style.underline; }
     void set_style(const Style& want, Output& out);
