@@ -1,5 +1,5 @@
 // What the real program shows in a terminal whatever the form: NO_COLOR's
-// monochrome screen.
+// monochrome screen, and the terminal's cursor where the focus is.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,6 +83,45 @@ TEST(NoColorTerminal, ShowsTheMonochromeSchemeAndColorSwitchesOnlyTheFile) {
         EXPECT_FALSE(same_look(colour, monochrome, 2, where));
         EXPECT_EQ(colour.cell(3, 10).background, 4) << colour.dump();  // blue, the colour scheme's page
     }
+}
+
+// The terminal's own cursor, which screen readers follow: on the highlighted
+// title, in the field being edited, in a help box, back in the field.
+TEST(CursorTerminal, FollowsTheFocus) {
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed: no terminal to test in";
+    TempDir dir;
+    Tmux tmux;
+    Tmux::Options o;
+    o.environment = {"HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.path()};
+    ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
+    struct Step {
+        const char* keys;  // sent as text; empty for none
+        const char* key;  // a tmux key name; empty for none
+        int row, column;
+    };
+    const Step steps[] = {
+        {"", "", 1, 15},  // Files
+        {"", "Right", 1, 22},  // Options
+        {"", "Left", 1, 15},  {"fn", "", 3, 8},  // the Name field
+        {"Ab", "", 3, 10},    {"", "F1", 20, 24},  // the field's help, at its text
+        {"x", "", 3, 8},  // back in the field
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.keys) + step.key);
+        if (step.keys[0] != '\0') tmux.send_text(step.keys);
+        if (step.key[0] != '\0') tmux.send({step.key});
+        EXPECT_TRUE(eventually(
+            [&] {
+                const PaneState pane = tmux.state();
+                return pane.cursor_y == step.row && pane.cursor_x == step.column;
+            },
+            std::chrono::seconds(5)))
+            << "cursor at " << tmux.state().cursor_y << "," << tmux.state().cursor_x << "\n"
+            << tmux.screen().dump();
+    }
+    tmux.send({"Escape"});
+    tmux.send_text("qq");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
 }
 
 }  // namespace

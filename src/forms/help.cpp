@@ -23,6 +23,8 @@ void draw_popup(Screen& screen, const HelpText& help) {
     for (int row = top + 1; row <= box_bottom; ++row) screen.set_attributes(row, box_right + 1, 1, shadow_attribute);
     for (int k = 1; k <= help.line_count; ++k)
         screen.put_text(help.lines + help_line_length * (k - 1), top + k, text_column, help_line_length);
+    // At the start of the text, where a screen reader begins to read it.
+    screen.set_cursor(top + 1, text_column);
 }
 }  // namespace
 

@@ -66,14 +66,23 @@ private:
 // Saves a slot for its lifetime and puts the screen back from it at the end.
 class SavedScreen {
 public:
-    SavedScreen(Screen& screen, Slot slot) : screen_(screen), slot_(slot) { screen.save(slot); }
-    ~SavedScreen() { screen_.restore(slot_); }
+    // The cursor comes back with the cells: it stands again in what had the
+    // focus before, never in the box that is gone.
+    SavedScreen(Screen& screen, Slot slot)
+        : screen_(screen), slot_(slot), row_(screen.cursor_row()), column_(screen.cursor_column()) {
+        screen.save(slot);
+    }
+    ~SavedScreen() {
+        screen_.restore(slot_);
+        screen_.set_cursor(row_, column_);
+    }
     SavedScreen(const SavedScreen&) = delete;
     SavedScreen& operator=(const SavedScreen&) = delete;
 
 private:
     Screen& screen_;
     Slot slot_;
+    int row_, column_;
 };
 
 }  // namespace rovat

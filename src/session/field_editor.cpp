@@ -48,7 +48,9 @@ struct EntryLine {
     int width;
     bool numeric;
 
-    void place_cursor() const { screen.set_cursor(f.row, f.column + e.length); }
+    // After the text; on the field's last cell once the text fills it, so
+    // that the cursor never leaves the field being edited.
+    void place_cursor() const { screen.set_cursor(f.row, f.column + (e.length < width ? e.length : width - 1)); }
     // Always true: the entry has ended.
     bool end(Outcome outcome, uint8_t function_key = 0, int target = -1) {
         e.outcome = outcome;
