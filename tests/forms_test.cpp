@@ -3,6 +3,8 @@
 // Most cases run the whole program headless from New in the start-up menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "forms/help.h"
@@ -274,7 +276,9 @@ TEST_P(NumberFit, StoredWholeOrRefused) {
         EXPECT_EQ(run.h.platform.bells, 1);
         EXPECT_EQ(run.text(f, c.row, c.column, static_cast<int>(c.typed.size())), c.typed);
         EXPECT_EQ(f.cursor_row, c.row);
-        EXPECT_EQ(f.cursor_col, typed_end);
+        // At the end of the text, or on the entry's last cell when the text fills it.
+        const int entry_width = c.slice.length + (c.slice.decimals > 0 ? 1 : 0);
+        EXPECT_EQ(f.cursor_col, std::min(typed_end, c.column + entry_width - 1));
     } else {
         EXPECT_EQ(stored(run.h.program, c.slice, c.index), c.stored);
         EXPECT_EQ(run.h.platform.bells, 0);
