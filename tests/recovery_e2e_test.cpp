@@ -148,6 +148,7 @@ TEST(RecoveryInAPty, TwoHundredKilledRunsAreEachRecoveredWhole) {
     constexpr int rounds = 200, threads = 8;
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
             for (int round = next++; round < rounds; round = next++) killed_and_recovered(round, round % 10 == 0);
