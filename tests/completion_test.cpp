@@ -50,13 +50,10 @@ void make_directory(const TempDir& dir) {
 // What bash's completion function offers for the words of a command line,
 // the last one being completed, split as bash splits them.
 std::vector<std::string> bash_completes(const TempDir& dir, const std::vector<std::string>& words) {
-    std::vector<std::string> argv = {"bash",
-                                     "-c",
-                                     "cd \"$1\" && source \"$2\" && shift 2 && COMP_WORDS=(\"$@\") && "
-                                     "COMP_CWORD=$(($# - 1)) && _rovat && printf '%s\\n' \"${COMPREPLY[@]}\"",
-                                     "bash",
-                                     dir.path(),
-                                     completions + "rovat.bash"};
+    const std::string script =
+        "cd \"$1\" && source \"$2\" && shift 2 && COMP_WORDS=(\"$@\") && "
+        "COMP_CWORD=$(($# - 1)) && _rovat && printf '%s\\n' \"${COMPREPLY[@]}\"";
+    std::vector<std::string> argv = {"bash", "-c", script, "bash", dir.path(), completions + "rovat.bash"};
     argv.insert(argv.end(), words.begin(), words.end());
     const ProgramResult run = run_program(argv);
     EXPECT_EQ(run.status, 0) << run.output;

@@ -50,7 +50,7 @@ TermScreen start_up_screen(const TempDir& dir, const std::vector<std::string>& e
         EXPECT_TRUE(eventually([&] { return read_file(dir.file("rovat.cfg")) != before; }, std::chrono::seconds(5)));
         EXPECT_TRUE(tmux.wait_for(shown_whole));
     }
-    const TermScreen shown = tmux.screen();
+    TermScreen shown = tmux.screen();
     tmux.send_text("qq");
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     return shown;
