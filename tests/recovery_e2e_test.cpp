@@ -8,8 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -18,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/recovery_format.h"
+#include "platform/state_files.h"
 #include "report/record.h"
 #include "support/file_names.h"
 #include "support/headless_program.h"
@@ -256,6 +263,72 @@ TEST(RecoveryInAPty, EachRenameFollowsTheFlushOfItsFileAndIsFlushedItself) {
     }
     EXPECT_EQ(renames, 2) << "one write per stored value";
     EXPECT_FALSE(directory_pending) << "the last rename's directory was not flushed";
+}
+
+// This host's name as the state directory's file names begin with it.
+std::string host_prefix() {
+    os::SessionIdentity me{};
+    os::session_identity(me);
+    std::string host;
+    for (const char* c = me.host; *c != '\0' && host.size() < 64; ++c)
+        host += (std::isalnum(static_cast<unsigned char>(*c)) != 0 || *c == '.') ? *c : '-';
+    return host;
+}
+
+std::string encoded_state(const char* host, const std::string& record, const std::string& report_path) {
+    RecoveryState s;
+    std::snprintf(s.host, sizeof s.host, "%s", host);
+    std::snprintf(s.report_path, sizeof s.report_path, "%s", report_path.c_str());
+    std::memcpy(s.record.bytes, record.data(), report_record_size);
+    std::vector<uint8_t> bytes(recovery_file_max);
+    bytes.resize(encode_recovery(s, bytes.data(), bytes.size()));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(RecoveryInAPty, DamagedFilesAreRefusedOneByOneAndTheRestLeftAsTheyAre) {
+    TempDir work, state;
+    const std::string dir = state.path() + "/rovat", me = host_prefix();
+    std::filesystem::create_directories(dir);
+    os::SessionIdentity identity{};
+    os::session_identity(identity);
+    const std::string report(report_record_size, ' ');
+    test::write_file(work.file("week51"), report);
+    const std::string good = encoded_state(identity.host, std::string(report_record_size, 'x'), "");
+    std::string flipped = good;
+    flipped[200] ^= 1;
+    const std::vector<std::pair<std::string, std::string>> damaged = {
+        {me + "_11_1.rec", ""},
+        {me + "_12_1.rec", good.substr(0, 30)},
+        {me + "_13_1.rec", good.substr(0, good.size() - 1)},
+        {me + "_14_1.rec", flipped}};
+    for (const auto& [name, bytes] : damaged) test::write_file(dir + "/" + name, bytes);
+    std::filesystem::create_directory(dir + "/" + me + "_15_1.rec");
+    ASSERT_EQ(::mkfifo((dir + "/" + me + "_16_1.rec").c_str(), 0600), 0);
+    // Equal to its report on disk: removed without a word; another host's: left.
+    test::write_file(dir + "/" + me + "_17_1.rec", encoded_state(identity.host, report, work.file("week51")));
+    test::write_file(dir + "/elsewhere_18_1.rec", good);
+    const auto set_aside = [&] {
+        size_t n = 0;
+        for (const std::string& name : test::names_in(dir)) n += name.size() > 4 && name.ends_with(".bad");
+        return n;
+    };
+    PtySession pty(options_for(work, state));
+    ASSERT_TRUE(pty.wait_for("A recovery file was not used")) << pty.output();
+    // Each file is renamed as its message shows, and the next waits for the key.
+    for (size_t message = 1; message <= 6; ++message) {
+        ASSERT_TRUE(test::eventually([&] { return set_aside() >= message; }, std::chrono::seconds(5)))
+            << "message " << message;
+        EXPECT_EQ(set_aside(), message) << "went on without a key";
+        pty.send("\r");
+    }
+    ASSERT_TRUE(pty.press("q", "Quit")) << "the first menu";
+    pty.send("Q");
+    EXPECT_EQ(pty.wait_exit(), 0);
+    EXPECT_EQ(pty.output().find("Unsaved changes"), std::string::npos) << "offered";
+    std::vector<std::string> expected = {"elsewhere_18_1.rec"};
+    for (int n = 11; n <= 16; ++n) expected.push_back(me + "_" + std::to_string(n) + "_1.rec.bad");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::names_in(dir), expected);
 }
 
 }  // namespace
