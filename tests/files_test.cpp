@@ -244,6 +244,16 @@ TEST(ReportList, SearchFindsEveryNameInOrder) {
     EXPECT_EQ(entries.file_size(2), 3u);
 }
 
+// An empty directory: nothing found, and the sort of nothing touches no name.
+TEST(ReportList, SearchOfAnEmptyDirectoryFindsNothing) {
+    test::TempDir dir;
+    test::ScopedChdir in(dir.path());
+    test::ScopedHome home(dir.path());
+    os::NameList entries;
+    ASSERT_TRUE(os::search_directory(os::current_directory_handle, nullptr, entries));
+    EXPECT_EQ(entries.size(), 0u);
+}
+
 // --- Open ---
 
 TEST(Open, LongNameOpensByItsFullName) {

@@ -636,6 +636,7 @@ void NameList::add(const char* name, uint64_t size) {
 }
 
 void NameList::sort() {
+    if (starts_.empty()) return;  // an empty arena has no data to point into
     const char* names = arena_.data() + sizeof(uint64_t);
     std::sort(starts_.begin(), starts_.end(),
               [names](uint32_t a, uint32_t b) { return std::strcmp(names + a, names + b) < 0; });
