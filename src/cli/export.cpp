@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/report_files.h"
@@ -21,7 +22,7 @@ namespace rovat::cli {
 
 namespace {
 
-constexpr const char* line_names[14] = {
+constexpr std::string_view line_names[14] = {
     "hotel",      "breakfast",     "lunch",    "dinner",    "air_rail_bus",         "cab_limo",
     "rental_car", "parking_tolls", "gasoline", "telephone", "business_conferences", "other_a",
     "other_b",    "other_c"};
@@ -44,6 +45,7 @@ public:
         used_ += count;
     }
     void put(const char* text) { put(text, std::strlen(text)); }
+    void put(std::string_view text) { put(text.data(), text.size()); }
     // Room for count bytes (at most the buffer's size) written in place,
     // then taken with advance.
     char* room(size_t count) {
@@ -66,19 +68,41 @@ private:
     bool failed_ = false;
 };
 
-// Each code page 437 byte as the UTF-8 of the glyph the screen shows for it:
-// control bytes become their pictures, so none reaches either format.
-struct Utf8Table {
-    char bytes[256][3];
-    uint8_t length[256];
-    Utf8Table() {
-        for (int code = 0; code < 256; ++code)
-            length[code] =
-                static_cast<uint8_t>(encode_utf8(cp437_glyph(static_cast<uint8_t>(code)).unicode, bytes[code]));
+enum class Quoting : uint8_t { csv, json };
+
+// One character's UTF-8 at p: a quote doubled (CSV) or escaped (JSON),
+// as a backslash and a control character in JSON. Returns the end.
+char* escaped(char* p, const char* bytes, size_t count, Quoting quoting) {
+    const auto b = static_cast<uint8_t>(bytes[0]);
+    if (b == '"') *p++ = quoting == Quoting::json ? '\\' : '"';
+    if (quoting == Quoting::json && b == '\\') *p++ = '\\';
+    if (quoting == Quoting::json && b < 0x20) {
+        static constexpr char hex[] = "0123456789abcdef";
+        const char escape[] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 15]};
+        for (const char c : escape) *p++ = c;
+        return p;
+    }
+    for (size_t k = 0; k < count; ++k) *p++ = bytes[k];
+    return p;
+}
+
+// Each code page 437 byte as the UTF-8 of the glyph the screen shows for it
+// (control bytes become their pictures, so none reaches either format),
+// already escaped for each format: a text field is one copy per byte.
+struct TextTable {
+    static constexpr size_t slot = 8;
+    char bytes[2][256][slot];
+    uint8_t length[2][256];
+    TextTable() {
+        for (const Quoting quoting : {Quoting::csv, Quoting::json})
+            for (int code = 0; code < 256; ++code) {
+                char utf8[4];
+                const size_t n = encode_utf8(cp437_glyph(static_cast<uint8_t>(code)).unicode, utf8);
+                const auto q = static_cast<size_t>(quoting);
+                length[q][code] = static_cast<uint8_t>(escaped(bytes[q][code], utf8, n, quoting) - bytes[q][code]);
+            }
     }
 };
-
-enum class Quoting : uint8_t { csv, json };
 
 char digit(uint8_t byte) { return byte >= '0' && byte <= '9' ? static_cast<char>(byte) : '0'; }
 
@@ -101,11 +125,16 @@ public:
         length = trimmed_length(bytes, length);
         const bool quoted = quoting == Quoting::json ||
                             std::any_of(bytes, bytes + length, [](uint8_t b) { return b == '"' || b == ','; });
-        // Each byte is at most three bytes of UTF-8, or six of an escape.
-        char* const start = out_.room(static_cast<size_t>(length) * max_escaped + 2);
+        // Each byte is at most three bytes of UTF-8, or six of an escape;
+        // each copy is of a whole slot.
+        char* const start = out_.room(static_cast<size_t>(length) * max_escaped + 2 + TextTable::slot);
         char* p = start;
         if (quoted) *p++ = '"';
-        for (int i = 0; i < length; ++i) p = escaped(p, utf8_.bytes[bytes[i]], utf8_.length[bytes[i]], quoting);
+        const auto q = static_cast<size_t>(quoting);
+        for (int i = 0; i < length; ++i) {
+            std::memcpy(p, text_.bytes[q][bytes[i]], TextTable::slot);
+            p += text_.length[q][bytes[i]];
+        }
         if (quoted) *p++ = '"';
         out_.advance(static_cast<size_t>(p - start));
     }
@@ -133,10 +162,12 @@ public:
     }
 
     // An exact decimal: the integer digits without leading zeros (at least
-    // one), the point and the stored decimals.
-    void number(const uint8_t* digits, int width, int decimals) {
-        char* const text = out_.room(static_cast<size_t>(width) + 2);
+    // one), the point and the stored decimals; after the separator before,
+    // when it is one (numbers come in long runs).
+    void number(const uint8_t* digits, int width, int decimals, char before = '\0') {
+        char* const text = out_.room(static_cast<size_t>(width) + 3);
         int n = 0;
+        if (before != '\0') text[n++] = before;
         const int integer = width - decimals;
         int i = 0;
         while (i < integer - 1 && digit(digits[i]) == '0') ++i;
@@ -188,21 +219,6 @@ private:
         return length;
     }
 
-    // One character's UTF-8 at p: a quote doubled (CSV) or escaped (JSON),
-    // as a backslash and a control character in JSON. Returns the end.
-    static char* escaped(char* p, const char* bytes, size_t count, Quoting quoting) {
-        const auto b = static_cast<uint8_t>(bytes[0]);
-        if (b == '"') *p++ = quoting == Quoting::json ? '\\' : '"';
-        if (quoting == Quoting::json && b == '\\') *p++ = '\\';
-        if (quoting == Quoting::json && b < 0x20) {
-            static constexpr char hex[] = "0123456789abcdef";
-            const char escape[max_escaped] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 15]};
-            for (const char c : escape) *p++ = c;
-            return p;
-        }
-        for (size_t k = 0; k < count; ++k) *p++ = bytes[k];
-        return p;
-    }
     void put_escaped(const char* bytes, size_t count, Quoting quoting) {
         char* const start = out_.room(max_escaped);
         out_.advance(static_cast<size_t>(escaped(start, bytes, count, quoting) - start));
@@ -244,7 +260,7 @@ private:
     }
 
     Output& out_;
-    Utf8Table utf8_;
+    TextTable text_;
 };
 
 struct Report {
@@ -266,7 +282,8 @@ void put_csv_row(Writer& w, const Report& report) {
     const ReportTotals& t = report.totals;
     Output& out = w.out();
     auto text = [&](Slice s) { w.text(r.at(s), s.length, Quoting::csv); };
-    auto amount = [&](const uint8_t* digits, Slice s) { w.number(digits, s.length, s.decimals); };
+    // Each amount after its comma.
+    auto amount = [&](const uint8_t* digits, Slice s) { w.number(digits, s.length, s.decimals, ','); };
 
     w.native(report.file, Quoting::csv);
     out.put(',');
@@ -286,26 +303,13 @@ void put_csv_row(Writer& w, const Report& report) {
     w.text(shown + first, end - first, Quoting::csv);
     out.put(',');
     text(field::trip_purpose);
-    out.put(',');
     amount(t.at(total::total_miles), total::total_miles);
-    out.put(',');
     amount(r.at(field::mileage_rate), field::mileage_rate);
-    out.put(',');
     amount(t.at(total::mileage_total), total::mileage_total);
-    for (int k = 0; k < 14; ++k) {
-        out.put(',');
-        amount(t.at(total::line_totals, k), total::line_totals);
-    }
-    out.put(',');
+    for (int k = 0; k < 14; ++k) amount(t.at(total::line_totals, k), total::line_totals);
     amount(t.at(total::total_expenses), total::total_expenses);
-    for (Slice s : {field::advance_cash, field::advance_air_fare, field::advance_other}) {
-        out.put(',');
-        amount(r.at(s), s);
-    }
-    for (Slice s : {total::total_advances, total::balance_due_company, total::balance_due_employee}) {
-        out.put(',');
-        amount(t.at(s), s);
-    }
+    for (Slice s : {field::advance_cash, field::advance_air_fare, field::advance_other}) amount(r.at(s), s);
+    for (Slice s : {total::total_advances, total::balance_due_company, total::balance_due_employee}) amount(t.at(s), s);
     out.put(',');
     const WeekDates week(r);
     w.iso_date(week.valid, week.ending, Quoting::csv);
@@ -321,12 +325,18 @@ public:
     ~JsonObject() { out_.put('}'); }
     JsonObject(const JsonObject&) = delete;
     JsonObject& operator=(const JsonObject&) = delete;
-    void key(const char* name) {
-        if (!first_) out_.put(',');
+    // The separator, the quoted name and the colon at once.
+    void key(std::string_view name) {
+        char* const start = out_.room(name.size() + 4);
+        char* p = start;
+        if (!first_) *p++ = ',';
         first_ = false;
-        out_.put('"');
-        out_.put(name);
-        out_.put("\":", 2);
+        *p++ = '"';
+        std::memcpy(p, name.data(), name.size());
+        p += name.size();
+        *p++ = '"';
+        *p++ = ':';
+        out_.advance(static_cast<size_t>(p - start));
     }
 
 private:
@@ -350,7 +360,7 @@ void json_array(Output& out, int count, Value value) {
 // dates as a string of their digits.
 enum class Kind : uint8_t { text, number, date };
 struct JsonField {
-    const char* name;
+    std::string_view name;
     Slice slice;
     Kind kind;
 };
@@ -414,7 +424,15 @@ void put_fields(Writer& w, JsonObject& o, const uint8_t* block, const JsonField 
             put_value(w, block + f.slice.at(element < 0 ? 0 : element), f);
             continue;
         }
-        json_array(w.out(), f.slice.count, [&](int i) { put_value(w, block + f.slice.at(i), f); });
+        if (f.kind != Kind::number) {
+            json_array(w.out(), f.slice.count, [&](int i) { put_value(w, block + f.slice.at(i), f); });
+            continue;
+        }
+        // Most arrays are of amounts: each after its separator, in one loop.
+        w.out().put('[');
+        for (int i = 0; i < f.slice.count; ++i)
+            w.number(block + f.slice.at(i), f.slice.length, f.slice.decimals, i > 0 ? ',' : '\0');
+        w.out().put(']');
     }
 }
 
@@ -521,7 +539,7 @@ Joined notes_of(const ReportRecord& r) {
 }
 
 struct LineRow {
-    const char* line;
+    std::string_view line;
     int day;  // -1 for none
     const uint8_t* miles;  // only the mileage
     const uint8_t* amount;
