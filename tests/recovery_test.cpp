@@ -411,6 +411,27 @@ TEST_F(NextStart, RecoverBringsBackTheRecordTheTypedEntryAndSavesDefault) {
     EXPECT_TRUE(state_files(rovat_dir()).empty()) << "saved: nothing left to recover";
 }
 
+TEST_F(NextStart, AnUnnamedReportIsOfferedWithTheFieldsFilledIn) {
+    {
+        Session first(state);
+        first.keys().enter().key('n').text("Lyon").enter().text("Paris").enter();
+        first.h.run();
+    }
+    Session second(state);
+    test::KeyTrace trace(second.h);
+    const size_t dialog = test::KeyTrace::next(second.h);
+    second.keys().key('l');
+    second.h.run();
+    const test::Legend legend{.base = 0x07, .letters = {{'h', 0x70}, {'s', 0x00}}};
+    EXPECT_TRUE(test::screen_shows(trace.frame(dialog), 7, 19, legend, R"(
+        |║ Unsaved changes were kept for           ║{s:─}|
+        |║ unnamed report                          ║{s: }|
+    )"));
+    EXPECT_TRUE(test::screen_shows(trace.frame(dialog), 10, 19, legend, R"(
+        |║ 2 fields filled in                      ║{s:─}|
+    )"));
+}
+
 struct ChoiceCase {
     const char* name;
     Key key;

@@ -92,8 +92,14 @@ Choice ask_about(Program& program, const RecoveryState& state, int differing, bo
     os::local_time_text(state.written_ns, when);
     std::snprintf(line, sizeof line, "last written %s", when);
     put_dialog_text(screen, 9, line);
-    std::snprintf(line, sizeof line, "%d field%s differ%s from %s", differing, differing == 1 ? "" : "s",
-                  differing == 1 ? "s" : "", has_file ? "the file" : "an empty report");
+    // A report without a file is compared with an empty one; "filled in"
+    // says that within the dialog's line.
+    if (has_file) {
+        std::snprintf(line, sizeof line, "%d field%s from the file", differing,
+                      differing == 1 ? " differs" : "s differ");
+    } else {
+        std::snprintf(line, sizeof line, "%d field%s filled in", differing, differing == 1 ? "" : "s");
+    }
     put_dialog_text(screen, 10, line);
     int chosen = 0;
     show_choices(program, chosen);
