@@ -70,6 +70,11 @@ void enter_clean_scratch_directory() {
             scratch = pattern;
         else
             std::abort();
+        // Memory on a tmpfs: the directory goes when the fuzzer ends.
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(scratch, error);
+        });
     }
     if (chdir(scratch.c_str()) != 0) std::abort();
     std::error_code error;
