@@ -22,6 +22,13 @@ int month_length(int year, int month) {
 
 // A byte that is no digit counts as 0, as in all the digit arithmetic.
 int digit_value(uint8_t byte) { return byte >= '0' && byte <= '9' ? byte - '0' : 0; }
+// The year of two digits by the century rule: 70 to 99 are 1970 to 1999,
+// 00 to 69 are 2000 to 2069.
+constexpr int century_pivot = 70, this_century = 2000, last_century = 1900;
+constexpr int full_year(int two_digits) {
+    return (two_digits < century_pivot ? this_century : last_century) + two_digits;
+}
+
 int two_digits(const uint8_t* p) { return digit_value(p[0]) * 10 + digit_value(p[1]); }
 
 // Days since 1970-01-01 (H. Hinnant's days_from_civil).
@@ -51,11 +58,11 @@ void put_number(char* out, int value, int width) {
     for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
 }
 
-}  // namespace
-
 bool is_valid_date(int year, int month, int day) {
     return month >= 1 && month <= months_per_year && day >= 1 && day <= month_length(year, month);
 }
+
+}  // namespace
 
 bool date_from_digits(const uint8_t* digits6, CalendarDate& date) {
     const int a = two_digits(digits6), b = two_digits(digits6 + 2), c = two_digits(digits6 + 4);

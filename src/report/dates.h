@@ -12,14 +12,6 @@ struct CalendarDate {
     int day;  // 1 to the month's length
 };
 
-// The year of two digits by the century rule: 70 to 99 are 1970 to 1999,
-// 00 to 69 are 2000 to 2069.
-inline constexpr int century_pivot = 70, this_century = 2000, last_century = 1900;
-constexpr int full_year(int two_digits) {
-    return (two_digits < century_pivot ? this_century : last_century) + two_digits;
-}
-bool is_valid_date(int year, int month, int day);
-
 // The six stored digits as a date: MMDDYY when that is a valid date, else
 // YYMMDD when that is; false when neither is. A byte that is no digit
 // counts as 0, as everywhere digits are read.
