@@ -104,7 +104,17 @@ struct TextTable {
     }
 };
 
-char digit(uint8_t byte) { return byte >= '0' && byte <= '9' ? static_cast<char>(byte) : '0'; }
+// Each byte as the digit it stands for in a digit string: itself, or '0'
+// for a byte that is no digit. A lookup, since amounts are most of the output.
+struct DigitTable {
+    char of[256];
+    constexpr DigitTable() : of{} {
+        for (int b = 0; b < 256; ++b) of[b] = b >= '0' && b <= '9' ? static_cast<char>(b) : '0';
+    }
+};
+constexpr DigitTable digit_table;
+
+char digit(uint8_t byte) { return digit_table.of[byte]; }
 
 // The week-ending date and the dates of its seven days, when it is a date.
 struct WeekDates {
