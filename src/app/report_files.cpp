@@ -100,11 +100,11 @@ bool is_report_name(const char* name) {
            !equal_ignoring_case(extension, "BAT");
 }
 
-bool is_report_file(const os::DirectoryEntry& entry) {
+static bool is_report_file(const os::DirectoryEntry& entry) {
     return entry.size == report_record_size && is_report_name(entry.name);
 }
 
-bool is_emergency_copy_name(const char* name) {
+static bool is_emergency_copy_name(const char* name) {
     const size_t length = std::strlen(name);
     if (ends_as_copy(name, length)) return true;
     // ".save." and a number 1 to 99 without leading zeros.

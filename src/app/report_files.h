@@ -15,10 +15,6 @@ struct FileIdentity;
 // A name open-Old would list: none of the program extensions .EXE, .COM
 // and .BAT (in any case).
 bool is_report_name(const char* name);
-// A report file: exactly the record's size, under such a name.
-bool is_report_file(const os::DirectoryEntry& entry);
-// NAME.save or NAME.save.1 to NAME.save.99: what an emergency copy is called.
-bool is_emergency_copy_name(const char* name);
 
 // The one reader: the record from name when it is a regular file of
 // exactly the record's size that gives all of it; otherwise why not, with

@@ -50,7 +50,7 @@ void write_error_start(const char* name) {
     os::write_standard_error_shown(name);
 }
 
-void write_refusal(const char* name, const os::ImageRead& read) {
+static void write_refusal(const char* name, const os::ImageRead& read) {
     write_error_start(name);
     os::write_standard_error(": ");
     write_reason(read);

@@ -11,8 +11,6 @@ namespace rovat::cli {
 // otherwise the record is unchanged and "rovat: NAME: reason" is written.
 // status, when given, then tells the file read.
 bool load_report_file(const char* name, ReportRecord& record, os::FileStatus* status = nullptr);
-// That line for a file read_report refused.
-void write_refusal(const char* name, const os::ImageRead& read);
 // A report named on the command line, or (listed) one of the names that
 // list_report_names gave for the current directory: true when it is read
 // into record. A refusal is written as above and sets refused, except for

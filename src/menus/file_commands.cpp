@@ -8,10 +8,16 @@
 #include "app/program.h"
 #include "app/report_files.h"
 #include "core/ascii.h"
+#include "platform/files.h"
 #include "report/record.h"
 #include "screen/prompts.h"
 
 namespace rovat {
+
+// Every report file of the working directory, built afresh by every Open.
+struct FileList {
+    os::NameList names;
+};
 
 namespace {
 
@@ -147,7 +153,7 @@ void move_highlight(Program& program, ListCell& at, ListCell target) {
 
 }  // namespace
 
-bool choose_report_file(Program& program, FileList& list, const char*& name) {
+static bool choose_report_file(Program& program, FileList& list, const char*& name) {
     Screen& screen = program.screen;
     if (!show_report_list(program, list)) return false;
     int top = 0;
@@ -295,7 +301,7 @@ bool save_report(Program& program) {
     return true;
 }
 
-bool typed_directory_path(const uint8_t* text, int count, char* path, size_t size) {
+static bool typed_directory_path(const uint8_t* text, int count, char* path, size_t size) {
     char line[PATH_MAX];
     if (!os::native_from_cp437(text, count, line, sizeof line)) return false;
     const bool letter = upper(line[0]) >= 'A' && upper(line[0]) <= 'Z';

@@ -1,10 +1,5 @@
 // The Files menu: open-New, open-Old, Save and Directory.
 #pragma once
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
-#include "platform/files.h"
 
 namespace rovat {
 
@@ -23,20 +18,5 @@ bool save_report(Program& program);
 // report's own file, still of unknown identity.
 void remember_opened_name(Program& program, const char* name);
 bool change_directory(Program& program);
-
-// Every report file of the working directory, built afresh by every Open.
-struct FileList {
-    os::NameList names;
-};
-
-// The file list dialog. False for no selection; otherwise name is the full
-// name of the chosen entry, or "" when a blank cell was chosen.
-bool choose_report_file(Program& program, FileList& list, const char*& name);
-
-// The Directory dialog's typed line as a native path: a drive letter, "C:"
-// and a path from the root with '\' read as '/', or a native path with a
-// leading "~" for the home directory. False when the line names another
-// drive or does not fit.
-bool typed_directory_path(const uint8_t* text, int count, char* path, size_t size);
 
 }  // namespace rovat

@@ -86,7 +86,7 @@ void choose_printer(Program& program) {
     show_monochrome_when_asked(program.config);
 }
 
-void read_report_name(Program& program) {
+static void read_report_name(Program& program) {
     // Read-only is enough: the file is only read here and never created.
     if (!read_report_name_file(startup_directory_handle(program.state), program.report_name,
                                sizeof program.report_name))

@@ -8,8 +8,6 @@ namespace rovat {
 
 struct Program;
 
-// rovat.nam from the start-up directory, read only; blanks when it cannot be read.
-void read_report_name(Program& program);
 // What Print prints of the program: its record, totals, name and printer.
 PrintedReport printed_report(const Program& program);
 // The alignment prompt, then the page to the printer port; "Printer Not

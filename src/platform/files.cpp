@@ -583,6 +583,8 @@ int cp437_from_native(const char* name, uint8_t* out, int width) {
 }
 
 namespace {
+using EntryVisitor = void (*)(const DirectoryEntry& entry, void* context);
+
 // Reads every name of the directory that is not hidden; false when it cannot be read.
 template <class Each>
 bool read_directory(int directory, Each each) {
@@ -612,10 +614,6 @@ void add_to_list(const DirectoryEntry& entry, void* context) {
     static_cast<NameList*>(context)->add(entry.name, entry.size);
 }
 }  // namespace
-
-bool visit_directory(int directory, EntryFilter keep, EntryVisitor visit, void* context) {
-    return visit_regular_files(directory, keep, visit, context);
-}
 
 uint64_t NameList::file_size(size_t i) const {
     uint64_t size = 0;

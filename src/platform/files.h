@@ -139,11 +139,6 @@ struct DirectoryEntry {
     const char* name;
 };
 using EntryFilter = bool (*)(const DirectoryEntry& entry);
-// Every regular file (symbolic links followed) that keep accepts, hidden
-// ones (a leading '.') left out, in the directory's own order; false when
-// the directory cannot be read.
-using EntryVisitor = void (*)(const DirectoryEntry& entry, void* context);
-bool visit_directory(int directory, EntryFilter keep, EntryVisitor visit, void* context);
 
 // A directory's names, kept compactly: all in one arena, each after its
 // size, and sorted as indices into it, so that a hundred thousand names
@@ -164,7 +159,9 @@ private:
     std::vector<uint32_t> starts_;
 };
 
-// The regular files that visit_directory would visit, sorted by name.
+// Every regular file (symbolic links followed) that keep accepts, hidden
+// ones (a leading '.') left out, sorted by name; false when the directory
+// cannot be read.
 bool search_directory(int directory, EntryFilter keep, NameList& list);
 // The same without asking the file system about each file: only the names
 // that keep accepts (its size is 0), and what the directory itself tells

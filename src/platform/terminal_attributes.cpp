@@ -1,6 +1,14 @@
 #include "platform/terminal_attributes.h"
 
 namespace rovat::term {
+namespace {
+
+// PC colour order is 1 blue, 2 green, 4 red; the terminal's has 1 red, 4 blue.
+constexpr int curses_colour(int pc_colour) {
+    return (pc_colour & 0x0A) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
+}
+
+}  // namespace
 
 CellStyle map_attribute(uint8_t attribute, int colours) {
     const int foreground = attribute & 0x0F;

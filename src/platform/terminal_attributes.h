@@ -19,9 +19,4 @@ struct CellStyle {
 // monochrome adapter.
 CellStyle map_attribute(uint8_t attribute, int colours);
 
-// PC colour order is 1 blue, 2 green, 4 red; curses has 1 red, 4 blue.
-constexpr int curses_colour(int pc_colour) {
-    return (pc_colour & 0x0A) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
-}
-
 }  // namespace rovat::term
