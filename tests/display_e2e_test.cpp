@@ -18,6 +18,21 @@ const std::string monochrome_cfg(
     "d" +
     std::string(18, '\0'));
 
+// Under NO_COLOR no cell has a colour of its own: the same text, the
+// highlight in reverse video and bold where the other screen has them.
+bool same_without_colour(const TermScreen& plain, const TermScreen& b, int first_row, std::string& where) {
+    for (int r = first_row; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const TermCell &x = plain.cell(r, c), &y = b.cell(r, c);
+            if (x.text != y.text || x.foreground != -1 || x.background != -1 || x.reverse() != y.reverse() ||
+                x.bold != y.bold) {
+                where = "cell " + std::to_string(r) + "," + std::to_string(c) + "\n" + plain.dump() + b.dump();
+                return false;
+            }
+        }
+    return true;
+}
+
 bool same_look(const TermScreen& a, const TermScreen& b, int first_row, std::string& where) {
     for (int r = first_row; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
@@ -69,14 +84,14 @@ TEST(NoColorTerminal, ShowsTheMonochromeSchemeAndColorSwitchesOnlyTheFile) {
     const TermScreen switched = start_up_screen(dir, {"NO_COLOR=1"}, true);
     EXPECT_EQ(read_file(cfg)[0], 'Y');
     std::string where;
-    EXPECT_TRUE(same_look(switched, monochrome, 2, where)) << where;
-    EXPECT_TRUE(switched.cell(1, 15).reverse());
+    EXPECT_TRUE(same_without_colour(switched, monochrome, 2, where)) << where;
+    EXPECT_TRUE(switched.cell(1, 15).inverse);
     EXPECT_FALSE(switched.cell(1, 22).reverse());
 
     // The colour scheme in the file: monochrome under NO_COLOR, unchanged on
     // disk, and in colour without it (or with it empty).
     const std::string colour_cfg = read_file(cfg);
-    EXPECT_TRUE(same_look(start_up_screen(dir, {"NO_COLOR=yes"}, false), monochrome, 1, where)) << where;
+    EXPECT_TRUE(same_without_colour(start_up_screen(dir, {"NO_COLOR=yes"}, false), monochrome, 1, where)) << where;
     EXPECT_EQ(read_file(cfg), colour_cfg);
     for (const std::vector<std::string>& environment : {std::vector<std::string>{}, {"NO_COLOR="}}) {
         const TermScreen colour = start_up_screen(dir, environment, false);

@@ -134,7 +134,12 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(bool mouse) {
     term::Capability setaf, setab;
     term::load_capability(setaf, "setaf");
     term::load_capability(setab, "setab");
-    const int colours = setaf.present() && setab.present() && tigetnum("colors") > 0 ? tigetnum("colors") : 0;
+    // NO_COLOR (no-color.org): no colour is sent at all; the attributes then
+    // show as on a display without colours, the highlight in reverse video.
+    const char* no_color = std::getenv("NO_COLOR");
+    const bool colour_allowed = no_color == nullptr || no_color[0] == '\0';
+    const int colours =
+        colour_allowed && setaf.present() && setab.present() && tigetnum("colors") > 0 ? tigetnum("colors") : 0;
     term::load_capability(enter_screen, "smcup");
     term::load_capability(keypad_on, "smkx");
     term::load_capability(bell_string, "bel");
