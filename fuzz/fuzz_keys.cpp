@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/terminal_keys.h"
 
@@ -19,6 +20,8 @@ namespace {
 using rovat::Key;
 using rovat::term::KeyDecoder;
 using rovat::term::TermInput;
+
+constexpr int max_delay = 200;
 
 struct Input {
     const uint8_t* data;
@@ -111,14 +114,25 @@ size_t encode(uint32_t c, uint8_t* out) {
     return 4;
 }
 
+// A decoder as built for a terminal, one per delay, copied for each input:
+// registering the sequences anew would cost more than most inputs.
+KeyDecoder fresh_decoder(int delay) {
+    static std::unique_ptr<KeyDecoder> built[max_delay + 1];
+    auto& decoder = built[delay];
+    if (!decoder) {
+        decoder = std::make_unique<KeyDecoder>(delay);
+        for (int i = 0; i < rovat::term::extra_sequence_count; ++i)
+            decoder->add_sequence(rovat::term::extra_sequences[i].bytes, rovat::term::extra_sequences[i].key_code);
+    }
+    return *decoder;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const int delay = 1 + data[0] % 200;
-    KeyDecoder decoder(delay);
-    for (int i = 0; i < rovat::term::extra_sequence_count; ++i)
-        decoder.add_sequence(rovat::term::extra_sequences[i].bytes, rovat::term::extra_sequences[i].key_code);
+    const int delay = 1 + data[0] % max_delay;
+    KeyDecoder decoder = fresh_decoder(delay);
     Check check{decoder, delay};
     Input in{data + 1, size - 1};
     while (in.more()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,27 @@ TEST(Cp437, EveryCodeHasAGlyphAndAPlainFallback) {
             EXPECT_EQ(rovat::cp437_from_unicode(g.unicode), code) << code;
         }
     }
+}
+
+// Every code point, against the table read the slow way: a printable ASCII
+// character is itself, any other the lowest code showing it (code 0's blank
+// is typed as 0x20), and -1 when no code does.
+TEST(Cp437, EveryCodePointMapsAsTheTableSays) {
+    std::map<char32_t, int> lowest;
+    for (int code = 1; code < 256; ++code) lowest.emplace(rovat::cp437_glyph(static_cast<uint8_t>(code)).unicode, code);
+    int mismatches = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        int expected = -1;
+        if (c >= 0x20 && c < 0x7F) {
+            expected = static_cast<int>(c);
+        } else if (const auto it = lowest.find(c); it != lowest.end()) {
+            expected = it->second;
+        }
+        if (rovat::cp437_from_unicode(c) != expected && ++mismatches <= 10)
+            ADD_FAILURE() << std::hex << "U+" << static_cast<uint32_t>(c) << " gives " << rovat::cp437_from_unicode(c)
+                          << ", the table " << expected;
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Cp437, ShowsTheIbmGlyphs) {

@@ -264,17 +264,26 @@ constexpr Glyph glyphs[256] = {
     {0x00A0, ' ', false},  // FF  
 };
 
+// Every glyph is in the Basic Multilingual Plane, so one byte per code
+// point there answers a typed character in one look-up; 0 is "none", as
+// code 0's blank is typed as 0x20. The lowest code of a glyph holds.
+struct FromUnicode {
+    uint8_t code[0x10000] = {};
+    constexpr FromUnicode() {
+        for (int c = 255; c >= 1; --c) code[glyphs[c].unicode] = static_cast<uint8_t>(c);
+    }
+};
+constexpr FromUnicode from_unicode{};
+
 }  // namespace
 
 const Glyph& cp437_glyph(uint8_t code) { return glyphs[code]; }
 
 int cp437_from_unicode(char32_t character) {
     if (character >= 0x20 && character < 0x7F) return static_cast<int>(character);
-    // Codes 0 and 0x20 share the blank; a typed space is 0x20 (above).
-    for (int code = 1; code < 256; ++code) {
-        if (glyphs[code].unicode == character) return code;
-    }
-    return -1;
+    if (character >= 0x10000) return -1;
+    const int code = from_unicode.code[character];
+    return code == 0 ? -1 : code;
 }
 
 int encode_utf8(char32_t c, char* out) {

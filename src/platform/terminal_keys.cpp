@@ -124,14 +124,40 @@ void add_terminal_sequences(KeyDecoder& decoder) {
 KeyDecoder::KeyDecoder(int escape_delay_ms, const char32_t* byte_characters)
     : delay_(escape_delay_ms), byte_characters_(byte_characters) {}
 
+// The sequences are kept in byte order, a prefix before what extends it,
+// so that those a run of bytes begins are found together by halving.
+int KeyDecoder::lower_bound(const uint8_t* bytes, int length) const {
+    int low = 0, high = sequence_count_;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const Sequence& s = sequences_[middle];
+        const int common = s.length < length ? s.length : length;
+        const int order = std::memcmp(s.bytes, bytes, static_cast<size_t>(common));
+        if (order < 0 || (order == 0 && s.length < length)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+bool KeyDecoder::begins_with(int index, const uint8_t* bytes, int length) const {
+    if (index >= sequence_count_) return false;
+    const Sequence& s = sequences_[index];
+    return s.length >= length && std::memcmp(s.bytes, bytes, static_cast<size_t>(length)) == 0;
+}
+
 bool KeyDecoder::add_sequence(const char* bytes, int key_code) {
     const size_t length = std::strlen(bytes);
     if (length < 2 || length >= max_sequence || bytes[0] != '\033' || sequence_count_ == max_sequences) return false;
-    for (int i = 0; i < sequence_count_; ++i) {
-        if (sequences_[i].length == static_cast<int>(length) && std::memcmp(sequences_[i].bytes, bytes, length) == 0)
-            return false;
-    }
-    Sequence& s = sequences_[sequence_count_++];
+    const auto* raw = reinterpret_cast<const uint8_t*>(bytes);
+    const int at = lower_bound(raw, static_cast<int>(length));
+    if (begins_with(at, raw, static_cast<int>(length)) && sequences_[at].length == static_cast<int>(length))
+        return false;
+    for (int i = sequence_count_; i > at; --i) sequences_[i] = sequences_[i - 1];
+    ++sequence_count_;
+    Sequence& s = sequences_[at];
     std::memcpy(s.bytes, bytes, length);
     s.length = static_cast<int>(length);
     s.key_code = key_code;
@@ -156,19 +182,15 @@ int KeyDecoder::wait_limit() const {
 // The key code of the sequence the pending bytes spell (-1 for none);
 // longer tells whether a longer sequence begins with them.
 int KeyDecoder::match(bool& longer) const {
+    const int at = lower_bound(pending_, pending_length_);
     longer = false;
-    int code = -1;
-    for (int i = 0; i < sequence_count_; ++i) {
-        const Sequence& s = sequences_[i];
-        if (s.length < pending_length_ || std::memcmp(s.bytes, pending_, static_cast<size_t>(pending_length_)) != 0)
-            continue;
-        if (s.length == pending_length_) {
-            if (code < 0) code = s.key_code;
-        } else {
-            longer = true;
-        }
+    if (!begins_with(at, pending_, pending_length_)) return -1;
+    if (sequences_[at].length > pending_length_) {
+        longer = true;
+        return -1;
     }
-    return code;
+    longer = begins_with(at + 1, pending_, pending_length_);
+    return sequences_[at].key_code;
 }
 
 void KeyDecoder::take(uint8_t byte) {

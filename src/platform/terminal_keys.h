@@ -76,7 +76,7 @@ public:
 
 private:
     struct Sequence {
-        char bytes[max_sequence];
+        uint8_t bytes[max_sequence];
         int length;
         int key_code;
     };
@@ -93,6 +93,8 @@ private:
     void push(const Decoded& decoded);
     bool decide_mouse_report();
     int match(bool& longer) const;
+    int lower_bound(const uint8_t* bytes, int length) const;
+    bool begins_with(int index, const uint8_t* bytes, int length) const;
 
     int delay_;
     const char32_t* byte_characters_;
