@@ -161,6 +161,7 @@ bool KeyDecoder::add_sequence(const char* bytes, int key_code) {
     std::memcpy(s.bytes, bytes, length);
     s.length = static_cast<int>(length);
     s.key_code = key_code;
+    if (s.length > longest_) longest_ = s.length;
     return true;
 }
 
@@ -182,8 +183,10 @@ int KeyDecoder::wait_limit() const {
 // The key code of the sequence the pending bytes spell (-1 for none);
 // longer tells whether a longer sequence begins with them.
 int KeyDecoder::match(bool& longer) const {
-    const int at = lower_bound(pending_, pending_length_);
     longer = false;
+    // Past the longest sequence, as in a long report, nothing can match.
+    if (pending_length_ > longest_) return -1;
+    const int at = lower_bound(pending_, pending_length_);
     if (!begins_with(at, pending_, pending_length_)) return -1;
     if (sequences_[at].length > pending_length_) {
         longer = true;

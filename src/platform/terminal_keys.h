@@ -100,6 +100,7 @@ private:
     const char32_t* byte_characters_;
     Sequence sequences_[max_sequences] = {};
     int sequence_count_ = 0;
+    int longest_ = 0;
     uint8_t pending_[max_sequence] = {};
     int pending_length_ = 0;
     bool swallowing_ = false;  // a control sequence too long to hold, until its final byte
