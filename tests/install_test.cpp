@@ -37,8 +37,10 @@ TEST(Install, DestdirAndPrefixHoldProgramAndManualPage) {
     char pattern[] = "/tmp/rovat-install-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path destdir = pattern;
-    const std::string make = "make -s -C '" + source.string() + "' BUILD='" + build.string() + "' DESTDIR='" +
-                             destdir.string() + "' PREFIX=/opt/rv ";
+    // Without the flags of a make that runs the suite: given again, they
+    // would configure the tree under test afresh while other tests run it.
+    const std::string make = "env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS -u CMAKE_FLAGS make -s -C '" + source.string() +
+                             "' BUILD='" + build.string() + "' DESTDIR='" + destdir.string() + "' PREFIX=/opt/rv ";
 
     const Output installed = run(make + "install");
     ASSERT_EQ(installed.status, 0) << installed.text;
