@@ -32,12 +32,6 @@ std::string x10_click(int line, int column) {
     return "\033[M " + cell + "\033[M#" + cell;
 }
 
-std::string cells(const TermScreen& s, int row, int column, int count) {
-    std::string text;
-    for (int c = column; c < column + count; ++c) text += s.cell(row, c).text;
-    return text;
-}
-
 // A cleared report whose name field holds its file name.
 void write_report(const TempDir& dir, const std::string& name) {
     ReportRecord record{};
@@ -96,7 +90,9 @@ TEST_F(MouseTerminal, AReportInTwoSlowPiecesIsOneClick) {
     tmux.send_bytes(report.substr(0, cut));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     tmux.send_bytes(report.substr(cut));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 3, 8, 4) == "Ann "; }));
+    ASSERT_TRUE(tmux.wait_for(3, 0, R"(
+        |║ Name: Ann |
+    )"));
     ASSERT_TRUE(wait_for_cursor(tmux, 3, 49));  // the field clicked (Location) has the cursor
     const TermScreen s = tmux.screen();
     EXPECT_FALSE(s.contains("open-New")) << "the menu opened";
@@ -120,7 +116,9 @@ TEST_F(MouseTerminal, AClickInTheCentredFormIsAtTheFormsCell) {
     ASSERT_TRUE(wait_for_cursor(tmux, 10, 28));  // the name field
     tmux.send_text("Ann");
     tmux.send_bytes(click(10, 70));  // the location field stores the name
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 10, 28, 4) == "Ann "; }));
+    ASSERT_TRUE(tmux.wait_for(10, 20, R"(
+        |║ Name: Ann |
+    )"));
     ASSERT_TRUE(wait_for_cursor(tmux, 10, 69));
 }
 
@@ -140,17 +138,23 @@ TEST_F(MouseTerminal, FieldsBottomLineMenuAndSaveBySgrReports) {
     // A click on another field stores what was typed, as Enter.
     tmux.send_text("Ann");
     tmux.send_bytes(click(3, 50));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 3, 8, 4) == "Ann "; }));
+    ASSERT_TRUE(tmux.wait_for(3, 0, R"(
+        |║ Name: Ann |
+    )"));
     ASSERT_TRUE(wait_for_cursor(tmux, 3, 49));
     // In the field being edited a click moves the cursor back; typing goes on there.
     tmux.send_text("Romexx");
     tmux.send_bytes(click(3, 53));
     tmux.send_text("!");
     tmux.send_bytes(click(14, 27));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 3, 49, 10) == "Rome!     "; }));
+    ASSERT_TRUE(tmux.wait_for(3, 34, R"(
+        |Location/Dept: Rome!     |
+    )"));
     tmux.send_text("89.5");
     tmux.send_bytes(click(15, 27));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 14, 27, 7) == "  89.50"; }));
+    ASSERT_TRUE(tmux.wait_for(14, 0, R"(
+        |║ Hotel/Motel│      .00 │    89.50|
+    )"));
 
     // The bottom line's keys: F10-Next Page, then page 2's F9-Prev Page, F1-Help.
     tmux.send_bytes(click(24, 52));
@@ -197,17 +201,23 @@ TEST_F(MouseTerminal, ListPrinterSetupAndQuitByX10Reports) {
     ASSERT_TRUE(tmux.wait_for_text("bravo"));
     // One click highlights bravo; two open it.
     tmux.send_bytes(x10_click(7, 36));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.cell(7, 34).reverse() && !s.cell(7, 20).reverse(); }));
+    ASSERT_TRUE(tmux.wait_for(7, 20, term_legend, R"(
+        |alpha         {r:bravo   }|
+    )"));
     tmux.send_bytes(x10_click(7, 36) + x10_click(7, 36));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return cells(s, 3, 8, 6) == "bravo "; }));
+    ASSERT_TRUE(tmux.wait_for(3, 0, R"(
+        |║ Name: bravo |
+    )"));
     ASSERT_TRUE(wait_for_cursor(tmux, 3, 8));
 
     // Print, Setup: a click moves the highlight, a double click chooses the LaserJet.
     tmux.send_bytes(x10_click(1, 32) + x10_click(4, 33));
     ASSERT_TRUE(tmux.wait_for_text("HP LaserJet Printer"));
     tmux.send_bytes(x10_click(12, 30));
-    ASSERT_TRUE(
-        tmux.wait_for([](const TermScreen& s) { return s.cell(12, 21).reverse() && !s.cell(11, 21).reverse(); }));
+    ASSERT_TRUE(tmux.wait_for(11, 21, term_legend, R"(
+        |Epson-Compatible Dot Matrix|
+        |{r:HP LaserJet Printer}        |
+    )"));
     EXPECT_EQ(read_file(dir.file("rovat.cfg")).at(6), 'd');
     tmux.send_bytes(x10_click(12, 30) + x10_click(12, 30));
     ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return !s.contains("HP LaserJet Printer"); }));
@@ -232,7 +242,9 @@ TEST_F(MouseTerminal, TwentyFourLinesMapToTheRowsTheyShow) {
     ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
     ASSERT_TRUE(wait_for_mouse(tmux, true));
     tmux.send_bytes(click(0, 16));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.line(2).find("open-New") != std::string::npos; }));
+    ASSERT_TRUE(tmux.wait_for(2, 16, R"(
+        |open-New|
+    )"));
     tmux.send_bytes(click(2, 17));
     ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return !s.contains("open-New"); }));
     ASSERT_TRUE(wait_for_cursor(tmux, 2, 8));  // the name field, row 3

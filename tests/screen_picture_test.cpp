@@ -5,6 +5,7 @@
 
 #include "support/form_screen.h"
 #include "support/screen_picture.h"
+#include "support/tmux.h"
 
 namespace rovat {
 namespace {
@@ -75,6 +76,36 @@ TEST(ScreenPicture, WhatItDrawsReadsBackAsTheSameScreen) {
             continue;
         }
         EXPECT_TRUE(test::screen_shows(frame, 0, 0, colours, drawn)) << drawn;
+    }
+}
+
+// A terminal's capture in the picture form: reverse video (inverse or black
+// on light grey) and bold as legend letters, glyphs to their characters.
+TEST(ScreenPicture, ATerminalsCellsReadAsTheirLook) {
+    // "ab" inverse, "c" black on grey, "d" bold, "e" bold inverse, "f" plain, "✓" outside code page 437.
+    const test::TermScreen screen =
+        test::parse_capture("\033[7mab\033[0m\033[30;47mc\033[0m\033[1md\033[7me\033[0mf\u2713╗\n", 10, 2);
+    test::PaneState cursor;
+    cursor.cursor_y = 0;
+    cursor.cursor_x = 5;
+    const test::Grid grid = test::grid_of(screen, cursor);
+    struct Case {
+        const char* picture;
+        bool shown;
+        Legend legend = test::term_legend;
+    };
+    for (const Case& c : {
+             Case{"|{r:abc}{b:d}{B:e}^f{#7F}╗|", true},
+             Case{"|abcdef{#7F}╗  |", true, Legend{}},  // no legend: characters only
+             Case{"|abcdef{#7F}╗  |", false},
+             Case{"|{r:ab}c{b:d}{B:e}f{#7F}╗|", false},  // grey background is reverse too
+             Case{"|{r:abc}d{B:e}f{#7F}╗|", false}, Case{"|{r:abc}{b:d}{r:e}f{#7F}╗|", false},
+             Case{"|{r:abc}{b:d}{B:e}{r:f}{#7F}╗|", false}, Case{"|{r:abc}{b:d}{B:e}f?╗|", false},
+             Case{"|{r:abc}{b:d}{B:e}f{#7F}╗{r: }|", false},
+             Case{"|{r:abc}{b:d}^{B:e}f{#7F}╗|", false},  // the cursor elsewhere
+         }) {
+        SCOPED_TRACE(c.picture);
+        EXPECT_EQ(static_cast<bool>(test::grid_shows(grid, 0, 0, c.legend, c.picture)), c.shown);
     }
 }
 

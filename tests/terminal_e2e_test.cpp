@@ -19,7 +19,18 @@ const std::string menu_bar = "  ROVAT 1.2    Files  Options  Print  Quit        
 struct TitleCells {
     int column, cells;
 };
-constexpr TitleCells files{15, 5}, options{22, 7}, print{31, 5};
+constexpr TitleCells files{15, 5}, options{22, 7};
+
+// The menu bar with one title highlighted, as a picture of its row.
+const char* const files_bar = R"(
+    |  ROVAT 1.2    {r:Files}  Options  Print  Quit                        Help          |
+)";
+const char* const options_bar = R"(
+    |  ROVAT 1.2    Files  {r:Options}  Print  Quit                        Help          |
+)";
+const char* const print_bar = R"(
+    |  ROVAT 1.2    Files  Options  {r:Print}  Quit                        Help          |
+)";
 
 bool highlighted(const TermScreen& s, int row, TitleCells title) {
     for (int c = title.column; c < title.column + title.cells; ++c) {
@@ -47,10 +58,13 @@ TEST_F(Terminal, MenuBarAndBoxesAsSeenOnEachTerminalKind) {
         Tmux::Options o;
         o.term = kind.term;
         ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path(), o));
-        ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return highlighted(s, 1, files); }));
+        // The page frame in Unicode box characters, not the line-drawing set.
+        ASSERT_TRUE(tmux.wait_for(1, 0, term_legend, R"(
+            |  ROVAT 1.2    {r:Files}  Options  Print  Quit                        Help          |
+            |╔══════════════════════════════════════════════════════════════════════════════╗|
+            |║|
+        )"));
         const TermScreen s = tmux.screen();
-        EXPECT_EQ(s.line(1), menu_bar);
-        EXPECT_FALSE(highlighted(s, 1, options));
         if (kind.colours) {
             // Asked for explicitly, not left to the terminal's default colours.
             EXPECT_EQ(s.cell(1, files.column).foreground, 0);
@@ -61,43 +75,39 @@ TEST_F(Terminal, MenuBarAndBoxesAsSeenOnEachTerminalKind) {
             EXPECT_TRUE(s.cell(1, files.column).inverse);
             EXPECT_EQ(s.cell(1, files.column).background, -1);
         }
-        // The page frame in Unicode box characters, not the line-drawing set.
-        EXPECT_EQ(s.cell(2, 0).text, "╔");
-        EXPECT_EQ(s.cell(2, 1).text, "═");
-        EXPECT_EQ(s.cell(2, 79).text, "╗");
-        EXPECT_EQ(s.cell(3, 0).text, "║");
     }
 }
 
 TEST_F(Terminal, KeysAreDecodedAsThePcKeyboardsKeys) {
     Tmux tmux;
     ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir.path()));
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return highlighted(s, 1, files); }));
+    ASSERT_TRUE(tmux.wait_for(1, 0, term_legend, files_bar));
     struct Step {
         std::vector<std::string> keys;
-        TitleCells highlight;
+        const char* bar;
     };
     const Step steps[] = {
-        {{"Right"}, options},
-        {{"Right"}, print},
-        {{"Left"}, options},
+        {{"Right"}, options_bar},
+        {{"Right"}, print_bar},
+        {{"Left"}, options_bar},
         // A lone Escape: the start-up menu draws page 1 afresh and opens on Files.
-        {{"Escape"}, files},
-        {{"End"}, files},  // no use in the bar
-        {{"Right"}, options},
+        {{"Escape"}, files_bar},
+        {{"End"}, files_bar},  // no use in the bar
+        {{"Right"}, options_bar},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.keys[0]);
         tmux.send(step.keys);
-        ASSERT_TRUE(tmux.wait_for([&](const TermScreen& s) { return highlighted(s, 1, step.highlight); }));
+        ASSERT_TRUE(tmux.wait_for(1, 0, term_legend, step.bar));
     }
     // Escape and a letter together: Escape (the menu again on Files), then
     // F opens the Files pull-down on its first item; not an Alt-letter.
     tmux.send({"Escape", "f"});
-    ASSERT_TRUE(tmux.wait_for_text("open-New"));
-    const TermScreen s = tmux.screen();
-    EXPECT_TRUE(highlighted(s, 3, TitleCells{16, 11}));
-    EXPECT_FALSE(highlighted(s, 1, files));
+    ASSERT_TRUE(tmux.wait_for(1, 0, term_legend, R"(
+        |  ROVAT 1.2    Files  Options  Print  Quit                        Help          |
+        |╔══════════════╤═══════════╤═══════════════════════════════════════════════════╗|
+        |║ Name:        │{r:open-New   }│      Location/Dept:            Week End:   /  /   ║|
+    )"));
 }
 
 TEST_F(Terminal, QuitLeavesTheFarewellOnTheNormalScreen) {
@@ -132,8 +142,8 @@ TEST_F(Terminal, TwentyFourLinesShowRowsOneToTwentyFour) {
     o.lines = 24;
     ASSERT_TRUE(tall.start({ROVAT_BINARY}, dir.path()));
     ASSERT_TRUE(short_one.start({ROVAT_BINARY}, dir.path(), o));
-    ASSERT_TRUE(tall.wait_for([](const TermScreen& s) { return highlighted(s, 1, files); }));
-    ASSERT_TRUE(short_one.wait_for([](const TermScreen& s) { return highlighted(s, 0, files); }));
+    ASSERT_TRUE(tall.wait_for(1, 0, term_legend, files_bar));
+    ASSERT_TRUE(short_one.wait_for(0, 0, term_legend, files_bar));
     const TermScreen full = tall.screen(), shown = short_one.screen();
     EXPECT_EQ(full.line(0), "");
     EXPECT_EQ(shown.line(0), menu_bar);
@@ -196,12 +206,13 @@ TEST_F(Terminal, AResizeMovesTheForm) {
     tmux.resize(132, 43);
     ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return shows_centred(s, Centred{132, 43, 9, 26}); }));
     tmux.send({"Right"});
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) {
-        return highlighted(s, 10, TitleCells{options.column + 26, options.cells});
-    }));
+    ASSERT_TRUE(tmux.wait_for(10, 26, term_legend, options_bar));
     tmux.resize(80, 25);
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.line(1) == menu_bar && highlighted(s, 1, options); }));
-    EXPECT_EQ(tmux.screen().cell(2, 0).text, "╔");
+    ASSERT_TRUE(tmux.wait_for(0, 0, term_legend, R"(
+        |                                                                                |
+        |  ROVAT 1.2    Files  {r:Options}  Print  Quit                        Help          |
+        |╔|
+    )"));
 }
 
 TEST_F(Terminal, TooSmallATerminalHoldsTheProgramUntilItGrows) {
@@ -216,13 +227,14 @@ TEST_F(Terminal, TooSmallATerminalHoldsTheProgramUntilItGrows) {
     ASSERT_TRUE(tmux.wait_for_text("this one is 80 x 23"));
     EXPECT_EQ(tmux.screen().line(1), "");
     tmux.resize(80, 25);
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.line(1) == menu_bar && highlighted(s, 1, options); }));
-    EXPECT_FALSE(highlighted(tmux.screen(), 1, files));
+    ASSERT_TRUE(tmux.wait_for(1, 0, term_legend, R"(
+        |  ROVAT 1.2    Files  {r:Options}  Print  Quit                        Help          |
+        |╔|
+    )"));
     EXPECT_FALSE(tmux.screen().contains("rovat needs"));
-    EXPECT_EQ(tmux.screen().cell(2, 0).text, "╔");
     // The program goes on.
     tmux.send({"Right"});
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return highlighted(s, 1, print); }));
+    ASSERT_TRUE(tmux.wait_for(1, 0, term_legend, print_bar));
 }
 
 // A paste that a resize to too small a terminal cuts in two arrives whole,

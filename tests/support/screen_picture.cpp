@@ -156,13 +156,33 @@ std::string glyph(uint8_t c) {
     return std::string(1, static_cast<char>(c));
 }
 
+Grid grid_of(const Frame& frame) {
+    return Grid{screen_rows, screen_columns, frame.cursor_row, frame.cursor_col,
+                [&frame](int r, int c) { return frame.video.cells[r * screen_columns + c]; }};
+}
+
 std::string draw_screen(const Frame& frame, int row, int column, int rows, int columns, const Legend& legend) {
+    return draw_grid(grid_of(frame), row, column, rows, columns, legend);
+}
+
+::testing::AssertionResult screen_shows(const Frame& frame, int row, int column, const Legend& legend,
+                                        std::string_view picture) {
+    return grid_shows(grid_of(frame), row, column, legend, picture);
+}
+
+uint8_t character_of(std::string_view text) {
+    size_t i = 0;
+    const std::optional<uint8_t> c = text.empty() ? std::nullopt : character_at(text, i);
+    return c && i == text.size() ? *c : 0x7F;
+}
+
+std::string draw_grid(const Grid& frame, int row, int column, int rows, int columns, const Legend& legend) {
     std::string out;
     for (int r = row; r < row + rows; ++r) {
         out += '|';
         std::string open;  // the run being written, "" for none
         for (int c = column; c < column + columns; ++c) {
-            const Cell& cell = frame.video.cells[r * screen_columns + c];
+            const Cell cell = frame.cell(r, c);
             const std::string opening =
                 legend.base < 0 && legend.letters.empty() ? "" : run_opening(legend, cell.attribute);
             if (opening != open) {
@@ -179,8 +199,8 @@ std::string draw_screen(const Frame& frame, int row, int column, int rows, int c
     return out;
 }
 
-::testing::AssertionResult screen_shows(const Frame& frame, int row, int column, const Legend& legend,
-                                        std::string_view picture) {
+::testing::AssertionResult grid_shows(const Grid& frame, int row, int column, const Legend& legend,
+                                      std::string_view picture) {
     Picture parsed;
     const std::string error = parse(picture, legend, parsed);
     if (!error.empty()) return ::testing::AssertionFailure() << "the picture is not readable: " << error;
@@ -190,12 +210,12 @@ std::string draw_screen(const Frame& frame, int row, int column, int rows, int c
         const auto& cells = parsed.rows[k];
         const int r = row + static_cast<int>(k);
         width = std::max(width, static_cast<int>(cells.size()));
-        if (r >= screen_rows || column + static_cast<int>(cells.size()) > screen_columns) {
+        if (r >= frame.rows || column + static_cast<int>(cells.size()) > frame.columns) {
             difference << "row " << r << " of the picture runs off the screen";
             break;
         }
         for (size_t i = 0; i < cells.size(); ++i) {
-            const Cell& cell = frame.video.cells[r * screen_columns + column + static_cast<int>(i)];
+            const Cell cell = frame.cell(r, column + static_cast<int>(i));
             const ExpectedCell& want = cells[i];
             if (cell.character == want.character && (!want.attribute || cell.attribute == *want.attribute)) continue;
             difference << "row " << r << " column " << column + i << " shows " << written(cell.character) << " in "
@@ -210,11 +230,11 @@ std::string draw_screen(const Frame& frame, int row, int column, int rows, int c
                    << row + parsed.cursor_row << "," << column + parsed.cursor_col;
     if (difference.tellp() == 0) return ::testing::AssertionSuccess();
     for (const auto& cells : parsed.rows) width = std::max(width, static_cast<int>(cells.size()));
-    const int rows = std::min(static_cast<int>(parsed.rows.size()), screen_rows - row);
-    const int columns = std::min(width, screen_columns - column);
+    const int rows = std::min(static_cast<int>(parsed.rows.size()), frame.rows - row);
+    const int columns = std::min(width, frame.columns - column);
     return ::testing::AssertionFailure() << difference.str() << "; rows " << row << "-" << row + rows - 1
                                          << " from column " << column << " are:\n"
-                                         << draw_screen(frame, row, column, rows, columns, legend);
+                                         << draw_grid(frame, row, column, rows, columns, legend);
 }
 
 ::testing::AssertionResult message_shown(const Frame& frame, std::string_view text, uint8_t message_attribute) {

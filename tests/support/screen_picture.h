@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,21 @@ inline ::testing::AssertionResult screen_shows(const Frame& frame, int row, int 
 // The picture of a block (rows × columns from (row, column)) in that form;
 // attributes missing from the legend show as {?hex:...}.
 std::string draw_screen(const Frame& frame, int row, int column, int rows, int columns, const Legend& legend = {});
+
+// Any grid of cells, the headless screen's or a terminal's, read one cell
+// at a time; a cursor row of -1 for none known.
+struct Grid {
+    int rows, columns;
+    int cursor_row, cursor_col;
+    std::function<Cell(int row, int column)> cell;
+};
+// screen_shows and draw_screen for any grid.
+::testing::AssertionResult grid_shows(const Grid& grid, int row, int column, const Legend& legend,
+                                      std::string_view picture);
+std::string draw_grid(const Grid& grid, int row, int column, int rows, int columns, const Legend& legend = {});
+// The code page 437 character of one glyph in UTF-8; 0x7F (written {#7F})
+// for anything else.
+uint8_t character_of(std::string_view glyph);
 
 // The message box over rows 22 to 24: its frame and the 30-character text,
 // all in the message attribute.

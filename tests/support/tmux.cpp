@@ -380,6 +380,38 @@ testing::AssertionResult Tmux::wait_for(const std::function<bool(const TermScree
                                        << parse_capture(last, columns_, lines_).dump();
 }
 
+const Legend term_legend{.base = 0, .letters = {{'r', 1}, {'b', 2}, {'B', 3}}};
+
+Grid grid_of(const TermScreen& screen, const PaneState& state) {
+    const int rows = static_cast<int>(screen.rows.size());
+    return Grid{
+        rows, rows == 0 ? 0 : static_cast<int>(screen.rows[0].size()), state.cursor_y, state.cursor_x,
+        [&screen](int r, int c) {
+            const TermCell& cell = screen.cell(r, c);
+            return Cell{character_of(cell.text), static_cast<uint8_t>((cell.reverse() ? 1 : 0) | (cell.bold ? 2 : 0))};
+        }};
+}
+
+testing::AssertionResult Tmux::wait_for(int row, int column, const Legend& legend, std::string_view picture,
+                                        int timeout_ms) {
+    const int64_t deadline = now_ms() + timeout_ms;
+    testing::AssertionResult last = testing::AssertionFailure() << "never captured";
+    while (now_ms() < deadline) {
+        const std::string captured = capture();
+        const TermScreen screen = parse_capture(captured, columns_, lines_);
+        last = grid_shows(grid_of(screen, state()), row, column, legend, picture);
+        if (last) {
+            sleep_ms(50);
+            if (capture() == captured) return last;
+            continue;
+        }
+        sleep_ms(20);
+    }
+    return testing::AssertionFailure() << "not shown within " << timeout_ms << " ms: " << last.message()
+                                       << "the picture:\n"
+                                       << picture;
+}
+
 testing::AssertionResult Tmux::wait_for_text(const std::string& text, int timeout_ms) {
     testing::AssertionResult result = wait_for([&](const TermScreen& s) { return s.contains(text); }, timeout_ms);
     if (!result) return testing::AssertionFailure() << "waiting for \"" << text << "\": " << result.message();

@@ -5,7 +5,10 @@
 //   ASSERT_TRUE(tmux.start({ROVAT_BINARY}, dir)); // 80 x 25, TERM=xterm-256color
 //   ASSERT_TRUE(tmux.wait_for_text("ROVAT 1.2"));
 //   tmux.send({"Right"});                         // tmux key names; send_text for literal text
-//   ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.cell(1, 22).reverse(); }));
+//   ASSERT_TRUE(tmux.wait_for(1, 13, term_legend, R"(
+//       |  {r:Files}  Options|
+//   )"));                                         // a picture, as in screen_picture.h
+//   ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.cell(1, 22).foreground == 7; }));
 //   EXPECT_EQ(tmux.wait_for_exit(), 0);
 //
 // Waits poll the pane until the condition holds and two captures 50 ms apart
@@ -20,6 +23,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/screen_picture.h"
 
 namespace rovat::test {
 
@@ -59,6 +64,14 @@ struct PaneState {
     bool mouse_sgr = false;  // in the SGR format
     bool keypad_cursor = false;  // the cursor keys in application mode (the keypad mode's)
 };
+
+// A terminal's cells in the picture form of screen_picture.h: glyphs as
+// shown (one outside code page 437 reads {#7F}) and, by term_legend, the
+// look: plain, r reverse (TermCell::reverse()), b bold, B both. Colours by
+// number and underline are not in a picture.
+extern const Legend term_legend;
+Grid grid_of(const TermScreen& screen, const PaneState& state);
+inline Grid grid_of(const TermScreen& screen) { return grid_of(screen, PaneState{}); }
 
 class Tmux {
 public:
@@ -102,6 +115,12 @@ public:
     PaneState state();
 
     testing::AssertionResult wait_for(const std::function<bool(const TermScreen&)>& condition, int timeout_ms = 5000);
+    // Until the block from (row, column) is the picture (its cursor the pane's).
+    testing::AssertionResult wait_for(int row, int column, const Legend& legend, std::string_view picture,
+                                      int timeout_ms = 5000);
+    testing::AssertionResult wait_for(int row, int column, std::string_view picture, int timeout_ms = 5000) {
+        return wait_for(row, column, Legend{}, picture, timeout_ms);
+    }
     testing::AssertionResult wait_for_text(const std::string& text, int timeout_ms = 5000);
     // The exit status, or -1 after the timeout (with the screen printed).
     int wait_for_exit(int timeout_ms = 5000);
