@@ -176,13 +176,13 @@ uint8_t character_of(std::string_view text) {
     return c && i == text.size() ? *c : 0x7F;
 }
 
-std::string draw_grid(const Grid& frame, int row, int column, int rows, int columns, const Legend& legend) {
+std::string draw_grid(const Grid& grid, int row, int column, int rows, int columns, const Legend& legend) {
     std::string out;
     for (int r = row; r < row + rows; ++r) {
         out += '|';
         std::string open;  // the run being written, "" for none
         for (int c = column; c < column + columns; ++c) {
-            const Cell cell = frame.cell(r, c);
+            const Cell cell = grid.cell(r, c);
             const std::string opening =
                 legend.base < 0 && legend.letters.empty() ? "" : run_opening(legend, cell.attribute);
             if (opening != open) {
@@ -190,7 +190,7 @@ std::string draw_grid(const Grid& frame, int row, int column, int rows, int colu
                 out += opening;
                 open = opening;
             }
-            if (r == frame.cursor_row && c == frame.cursor_col) out += '^';
+            if (r == grid.cursor_row && c == grid.cursor_col) out += '^';
             out += written(cell.character);
         }
         if (!open.empty()) out += '}';
@@ -199,7 +199,7 @@ std::string draw_grid(const Grid& frame, int row, int column, int rows, int colu
     return out;
 }
 
-::testing::AssertionResult grid_shows(const Grid& frame, int row, int column, const Legend& legend,
+::testing::AssertionResult grid_shows(const Grid& grid, int row, int column, const Legend& legend,
                                       std::string_view picture) {
     Picture parsed;
     const std::string error = parse(picture, legend, parsed);
@@ -210,12 +210,12 @@ std::string draw_grid(const Grid& frame, int row, int column, int rows, int colu
         const auto& cells = parsed.rows[k];
         const int r = row + static_cast<int>(k);
         width = std::max(width, static_cast<int>(cells.size()));
-        if (r >= frame.rows || column + static_cast<int>(cells.size()) > frame.columns) {
+        if (r >= grid.rows || column + static_cast<int>(cells.size()) > grid.columns) {
             difference << "row " << r << " of the picture runs off the screen";
             break;
         }
         for (size_t i = 0; i < cells.size(); ++i) {
-            const Cell cell = frame.cell(r, column + static_cast<int>(i));
+            const Cell cell = grid.cell(r, column + static_cast<int>(i));
             const ExpectedCell& want = cells[i];
             if (cell.character == want.character && (!want.attribute || cell.attribute == *want.attribute)) continue;
             difference << "row " << r << " column " << column + i << " shows " << written(cell.character) << " in "
@@ -225,16 +225,16 @@ std::string draw_grid(const Grid& frame, int row, int column, int rows, int colu
         }
     }
     if (difference.tellp() == 0 && parsed.cursor_row >= 0 &&
-        (frame.cursor_row != row + parsed.cursor_row || frame.cursor_col != column + parsed.cursor_col))
-        difference << "the cursor is at " << frame.cursor_row << "," << frame.cursor_col << ", the picture has it at "
+        (grid.cursor_row != row + parsed.cursor_row || grid.cursor_col != column + parsed.cursor_col))
+        difference << "the cursor is at " << grid.cursor_row << "," << grid.cursor_col << ", the picture has it at "
                    << row + parsed.cursor_row << "," << column + parsed.cursor_col;
     if (difference.tellp() == 0) return ::testing::AssertionSuccess();
     for (const auto& cells : parsed.rows) width = std::max(width, static_cast<int>(cells.size()));
-    const int rows = std::min(static_cast<int>(parsed.rows.size()), frame.rows - row);
-    const int columns = std::min(width, frame.columns - column);
+    const int rows = std::min(static_cast<int>(parsed.rows.size()), grid.rows - row);
+    const int columns = std::min(width, grid.columns - column);
     return ::testing::AssertionFailure() << difference.str() << "; rows " << row << "-" << row + rows - 1
                                          << " from column " << column << " are:\n"
-                                         << draw_grid(frame, row, column, rows, columns, legend);
+                                         << draw_grid(grid, row, column, rows, columns, legend);
 }
 
 ::testing::AssertionResult message_shown(const Frame& frame, std::string_view text, uint8_t message_attribute) {

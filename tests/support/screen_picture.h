@@ -67,13 +67,14 @@ struct Grid {
     int cursor_row, cursor_col;
     std::function<Cell(int row, int column)> cell;
 };
+Grid grid_of(const Frame& frame);  // refers to frame, which must outlive it
 // screen_shows and draw_screen for any grid.
 ::testing::AssertionResult grid_shows(const Grid& grid, int row, int column, const Legend& legend,
                                       std::string_view picture);
 std::string draw_grid(const Grid& grid, int row, int column, int rows, int columns, const Legend& legend = {});
 // The code page 437 character of one glyph in UTF-8; 0x7F (written {#7F})
 // for anything else.
-uint8_t character_of(std::string_view glyph);
+uint8_t character_of(std::string_view text);
 
 // The message box over rows 22 to 24: its frame and the 30-character text,
 // all in the message attribute.
