@@ -115,10 +115,10 @@ TEST_F(Completion, BashOffersOptionsValuesAndTheReportFiles) {
 TEST_F(Completion, ZshOffersTheSameReportFilesAndOptions) {
     if (run_program({"sh", "-c", "command -v zsh"}).status != 0) GTEST_SKIP() << "zsh is not installed";
     // The completion system's builtins stand in by ones that print what they
-    // were given: the files compadd would offer, the option specifications.
+    // were given: the files compadd would offer, the options _arguments would describe.
     const std::string stubs =
         "compadd() { local -a a; a=(\"${(@P)argv[-1]}\"); print -rl -- $3${^a}; };"
-        "_arguments() { print -rl -- \"$@\" > \"$HOME/specs\"; };";
+        "_arguments() { print -rl -- \"$@\" > \"$HOME/arguments\"; };";
     for (const auto& [prefix, offered] :
          {std::pair<std::string, std::vector<std::string>>{"", {"a.b.exe", "link", "notes.txt", "week 52", "week51"}},
           {"sub/", {"sub/inside"}}}) {
@@ -129,10 +129,10 @@ TEST_F(Completion, ZshOffersTheSameReportFilesAndOptions) {
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(sorted_lines(run.output), offered);
     }
-    const std::string specs = rovat::test::read_file(dir.file("specs"));
+    const std::string arguments = rovat::test::read_file(dir.file("arguments"));
     for (const char* option : {"-h", "--help", "--version", "--no-mouse", "--print", "--printer=", "--export=",
                                "(epson laserjet)", "(csv json csv-lines)", "(month quarter year week)"})
-        EXPECT_NE(specs.find(option), std::string::npos) << option << " in\n" << specs;
+        EXPECT_NE(arguments.find(option), std::string::npos) << option << " in\n" << arguments;
 }
 
 }  // namespace
