@@ -14,19 +14,6 @@ namespace {
 
 using namespace rovat;
 
-constexpr Slice digits_fields[] = {field::week_ending_date, field::allowable_miles,
-                                   field::mileage_rate,     field::hotel,
-                                   field::breakfast,        field::lunch,
-                                   field::dinner,           field::air_rail_bus,
-                                   field::cab_limo,         field::rental_car,
-                                   field::parking_tolls,    field::gasoline,
-                                   field::telephone,        field::business_conferences,
-                                   field::other_a,          field::other_b,
-                                   field::other_c,          field::advance_cash,
-                                   field::advance_air_fare, field::advance_other,
-                                   field::conference_date,  field::conference_amount,
-                                   field::day_of_month};
-
 void check(const cli::json::Value& report) {
     ReportRecord record{};
     std::string member, reason;
@@ -34,7 +21,7 @@ void check(const cli::json::Value& report) {
         if (member.empty() || reason.empty()) __builtin_trap();
         return;
     }
-    for (Slice s : digits_fields)
+    for (Slice s : field::digits_fields)
         for (int i = s.offset; i < s.end(); ++i)
             if (record.bytes[i] < '0' || record.bytes[i] > '9') __builtin_trap();
     for (uint8_t byte : record.bytes)

@@ -2,6 +2,7 @@
 // file) and the 287-byte block of computed totals beside it.
 #pragma once
 #include <cstdint>
+#include <iterator>
 
 namespace rovat {
 
@@ -73,6 +74,36 @@ inline constexpr Slice expense_lines[14] = {
 }  // namespace field
 
 static_assert(field::day_of_month.end() == report_record_size);
+
+namespace field {
+// The text fields, blank in a new report, and the fields of digits: between
+// them every byte of the record.
+inline constexpr Slice text_fields[] = {field::employee_name,    field::location,           field::trip_purpose,
+                                        field::itinerary_from,   field::itinerary_to,       field::conference_place,
+                                        field::conference_names, field::conference_purpose, field::notes};
+inline constexpr Slice digits_fields[] = {field::week_ending_date, field::allowable_miles,
+                                          field::mileage_rate,     field::hotel,
+                                          field::breakfast,        field::lunch,
+                                          field::dinner,           field::air_rail_bus,
+                                          field::cab_limo,         field::rental_car,
+                                          field::parking_tolls,    field::gasoline,
+                                          field::telephone,        field::business_conferences,
+                                          field::other_a,          field::other_b,
+                                          field::other_c,          field::advance_cash,
+                                          field::advance_air_fare, field::advance_other,
+                                          field::conference_date,  field::conference_amount,
+                                          field::day_of_month};
+// The bytes the slices of a list take.
+constexpr int bytes_of(const Slice* first, const Slice* last) {
+    int n = 0;
+    for (; first != last; ++first) n += first->length * first->count;
+    return n;
+}
+static_assert(bytes_of(std::begin(text_fields), std::end(text_fields)) +
+                  bytes_of(std::begin(digits_fields), std::end(digits_fields)) ==
+              report_record_size);
+}  // namespace field
+
 // Offsets the report file fixes, checked against the slices.
 static_assert(field::hotel.at(6) == 267 && field::breakfast.offset == 273);  // NOLINT(readability-magic-numbers)
 static_assert(field::conference_amount.at(9) == 1401 &&  // NOLINT(readability-magic-numbers)

@@ -9,22 +9,6 @@ namespace rovat::test {
 
 namespace {
 
-constexpr Slice text_fields[] = {field::employee_name,    field::location,           field::trip_purpose,
-                                 field::itinerary_from,   field::itinerary_to,       field::conference_place,
-                                 field::conference_names, field::conference_purpose, field::notes};
-constexpr Slice digits_fields[] = {field::week_ending_date, field::allowable_miles,
-                                   field::mileage_rate,     field::hotel,
-                                   field::breakfast,        field::lunch,
-                                   field::dinner,           field::air_rail_bus,
-                                   field::cab_limo,         field::rental_car,
-                                   field::parking_tolls,    field::gasoline,
-                                   field::telephone,        field::business_conferences,
-                                   field::other_a,          field::other_b,
-                                   field::other_c,          field::advance_cash,
-                                   field::advance_air_fare, field::advance_other,
-                                   field::conference_date,  field::conference_amount,
-                                   field::day_of_month};
-
 int below(std::mt19937& random, int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
 
 // Any code page 437 byte but NUL; blanks inside, and some at the end.
@@ -51,7 +35,7 @@ ReportRecord random_record(std::mt19937& random, RecordShape shape) {
     ReportTotals totals{};
     clear_report(record, totals);
     if (shape == RecordShape::all_zero) return record;
-    for (Slice s : text_fields)
+    for (Slice s : field::text_fields)
         for (int i = 0; i < s.count; ++i) {
             if (shape == RecordShape::full) {
                 for (int k = 0; k < s.length; ++k) record.at(s, i)[k] = static_cast<uint8_t>(1 + below(random, 255));
@@ -61,7 +45,7 @@ ReportRecord random_record(std::mt19937& random, RecordShape shape) {
                 fill_text(record.at(s, i), s.length, random);
             }
         }
-    for (Slice s : digits_fields)
+    for (Slice s : field::digits_fields)
         for (int i = 0; i < s.count; ++i) {
             if (shape == RecordShape::full)
                 std::memset(record.at(s, i), '9', s.length);
