@@ -30,10 +30,12 @@
 #include "support/headless_program.h"
 #include "support/print_server.h"
 #include "support/pty_session.h"
+#include "support/state_names.h"
 
 namespace rovat {
 namespace {
 
+using test::host_prefix;
 using test::PtySession;
 using test::TempDir;
 
@@ -263,16 +265,6 @@ TEST(RecoveryInAPty, EachRenameFollowsTheFlushOfItsFileAndIsFlushedItself) {
     }
     EXPECT_EQ(renames, 2) << "one write per stored value";
     EXPECT_FALSE(directory_pending) << "the last rename's directory was not flushed";
-}
-
-// This host's name as the state directory's file names begin with it.
-std::string host_prefix() {
-    os::SessionIdentity me{};
-    os::session_identity(me);
-    std::string host;
-    for (const char* c = me.host; *c != '\0' && host.size() < 64; ++c)
-        host += (std::isalnum(static_cast<unsigned char>(*c)) != 0 || *c == '.') ? *c : '-';
-    return host;
 }
 
 std::string encoded_state(const char* host, const std::string& record, const std::string& report_path) {

@@ -24,6 +24,7 @@
 #include "support/key_trace.h"
 #include "support/print_server.h"
 #include "support/sample_report.h"
+#include "support/state_names.h"
 #include <algorithm>
 #include <cctype>
 #include <regex>
@@ -32,6 +33,7 @@ namespace rovat {
 namespace {
 
 using test::HeadlessProgram;
+using test::host_prefix;
 using test::TempDir;
 
 std::string bytes_of(const ReportRecord& record) {
@@ -326,16 +328,6 @@ TEST(RecoveryFile, WithoutAUsableDirectoryTheRunSaysSoOnceAtTheEnd) {
 }
 
 // ---- the next start ----
-
-// This host's name as the state directory's file names begin with it.
-std::string host_prefix() {
-    os::SessionIdentity me{};
-    os::session_identity(me);
-    std::string host;
-    for (const char* c = me.host; *c != '\0' && host.size() < 64; ++c)
-        host += (std::isalnum(static_cast<unsigned char>(*c)) != 0 || *c == '.') ? *c : '-';
-    return host;
-}
 
 // A run that begins as `rovat FILE` does, with the report at path.
 void open_at_start(Session& s, const std::string& path) {
