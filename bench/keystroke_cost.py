@@ -8,7 +8,10 @@ steps and measures for every step the bytes written, the time from the key
 to the last byte (50 ms of quiet counts as settled), the write bursts, the
 cells that changed on a model of the terminal, bytes per changed cell and
 the write() calls the program made for the step; the same steps of rovat in
-a 132x43 terminal; then the peak RSS of each program. Prints one table with rovat/peer ratios
+a 132x43 terminal; then the peak RSS of each program. One more round of
+rovat's steps runs under strace, untimed, to tell its write() calls to the
+terminal (its standard output) from those to files (the recovery file and
+the settings). Prints one table with rovat/peer ratios
 and the targets met or missed.
 
 Then how often each program wakes while nobody types (its voluntary
@@ -23,6 +26,7 @@ import fcntl
 import json
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -53,6 +57,35 @@ def keys(name, app_cursor):
     return table.get(name, name)
 
 
+WRITE_CALL = re.compile(r'^(?:\d+ +)?(?:write|writev|pwrite64|pwritev|pwritev2)\((\d+),')
+
+
+class WriteTrace:
+    """The write() calls strace has logged so far, by file descriptor: the
+    terminal is standard output (rovat puts its own description there)."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+
+    def take(self):
+        terminal = files = 0
+        with open(self.path, 'rb') as f:
+            f.seek(self.offset)
+            data = f.read()
+        # Only whole lines: strace may be in the middle of one.
+        end = data.rfind(b'\n') + 1
+        self.offset += end
+        for line in data[:end].decode('utf-8', 'replace').splitlines():
+            m = WRITE_CALL.match(line)
+            if m and not line.rstrip().endswith('= -1'):
+                if m.group(1) == '1':
+                    terminal += 1
+                else:
+                    files += 1
+        return terminal, files
+
+
 def write_calls(pid):
     """The write() calls the process has made so far (its syscw), or None."""
     try:
@@ -66,8 +99,12 @@ def write_calls(pid):
 
 
 class Session:
-    def __init__(self, argv, cwd, env_extra=None, size=(ROWS, COLS)):
+    def __init__(self, argv, cwd, env_extra=None, size=(ROWS, COLS), trace=None):
         rows, cols = size
+        self.trace = WriteTrace(trace) if trace else None
+        if trace:
+            argv = ['strace', '-f', '-qq', '-e', 'trace=write,writev,pwrite64,pwritev,pwritev2', '-e', 'signal=none',
+                    '-o', trace] + argv
         self.screen = terminal_model.Screen(rows, cols)
         env = {'PATH': os.environ.get('PATH', '/usr/bin:/bin'), 'HOME': cwd,
                'TERM': 'xterm-256color', 'LC_ALL': 'C.UTF-8', 'LANG': 'C.UTF-8'}
@@ -114,6 +151,7 @@ class Session:
         writes = write_calls(self.pid)
         step_writes = writes - self.writes if writes is not None else None
         self.writes = writes if writes is not None else self.writes
+        terminal_writes, file_writes = self.trace.take() if self.trace else (None, None)
         data = b''.join(c for _, c in chunks)
         self.screen.feed(data)
         bursts = 0
@@ -134,6 +172,8 @@ class Session:
             'floor': terminal_model.floor_bytes(runs, cursor_before, cursor_after),
             'sgr': count_sgr(data),
             'writes': step_writes,
+            'terminal_writes': terminal_writes,
+            'file_writes': file_writes,
             'data': data,
         }
 
@@ -233,12 +273,14 @@ def nano_script():
     ]
 
 
-def run_program(name, argv, script, prepare=None, size=(ROWS, COLS)):
+def run_program(name, argv, script, prepare=None, size=(ROWS, COLS), traced=False):
     scratch = tempfile.mkdtemp(prefix='rovat-bench-')
     try:
         if prepare:
             prepare(scratch)
-        session = Session(argv, scratch, {'ESCDELAY': '50'} if name.startswith('rovat') else None, size)
+        # The trace goes beside the start-up directory, not into it.
+        trace = scratch + '.writes' if traced else None
+        session = Session(argv, scratch, {'ESCDELAY': '50'} if name.startswith('rovat') else None, size, trace)
         rows, rss = [], None
         for kind, label, key_names in script:
             if kind == 'quit':
@@ -252,6 +294,11 @@ def run_program(name, argv, script, prepare=None, size=(ROWS, COLS)):
         return rows, rss
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+        if traced:
+            try:
+                os.unlink(scratch + '.writes')
+            except OSError:
+                pass
 
 
 def voluntary_switches(pid):
@@ -388,6 +435,14 @@ def main():
         peaks[large[0]].append(rss or 0)
     results = {name: (median_rows(runs[name]), sorted(peaks[name])[len(peaks[name]) // 2]) for name in runs}
     large_result = results.pop(large[0])
+    if shutil.which('strace'):
+        name, argv, script, prep = programs[0]
+        traced, _ = run_program(name, argv, script, prep, traced=True)
+        for row, counted in zip(results['rovat'][0], traced):
+            row['terminal_writes'] = counted['terminal_writes']
+            row['file_writes'] = counted['file_writes']
+    else:
+        print('strace not installed: writes not told apart by target (scripts/deps.sh bench)')
 
     report(results, large[0], large_result)
     if args.idle_seconds > 0:
@@ -413,6 +468,10 @@ def writes_text(row):
     return '-' if row['writes'] is None else str(row['writes'])
 
 
+def count_text(row, key):
+    return '-' if row.get(key) is None else str(row[key])
+
+
 def fastest(rows, kind):
     times = [r['ms'] for r in rows if r['kind'] == kind]
     return min(times) if times else None
@@ -421,8 +480,8 @@ def fastest(rows, kind):
 def report(results, large_name, large_result):
     rovat_rows, rovat_rss = results['rovat']
     peers = [p for p in results if p != 'rovat']
-    head = '%-24s %6s %6s %5s %3s %6s %5s %7s %4s' % ('rovat step', 'bytes', 'floor', 'x', 'wr', 'cells', 'B/cel',
-                                                     'ms', 'bur')
+    head = '%-24s %6s %6s %5s %3s %3s %3s %6s %5s %7s %4s' % ('rovat step', 'bytes', 'floor', 'x', 'wr', 'tw', 'fw',
+                                                             'cells', 'B/cel', 'ms', 'bur')
     for p in peers:
         head += '  %-8s' % ('ms/' + p)
     print(head)
@@ -431,8 +490,9 @@ def report(results, large_name, large_result):
     for r in rovat_rows:
         ratio = r['bytes'] / r['floor'] if r['floor'] else float('inf') if r['bytes'] else 1.0
         per_cell = r['bytes'] / r['cells'] if r['cells'] else float('nan')
-        line = '%-24s %6d %6d %5.2f %3s %6d %5.1f %7.1f %4d' % (r['label'], r['bytes'], r['floor'], ratio,
-                                                              writes_text(r), r['cells'], per_cell, r['ms'], r['bursts'])
+        line = '%-24s %6d %6d %5.2f %3s %3s %3s %6d %5.1f %7.1f %4d' % (
+            r['label'], r['bytes'], r['floor'], ratio, writes_text(r), count_text(r, 'terminal_writes'),
+            count_text(r, 'file_writes'), r['cells'], per_cell, r['ms'], r['bursts'])
         for p in peers:
             peer_ms = fastest(results[p][0], r['kind'])
             line += '  %-8s' % ('%.2f' % (r['ms'] / peer_ms) if peer_ms else '-')
@@ -441,14 +501,18 @@ def report(results, large_name, large_result):
         print(line)
         if r['kind'] != 'quit' and r['bytes'] > 1.05 * r['floor']:
             misses.append('%s: %d bytes, floor %d (%.2fx)' % (r['label'], r['bytes'], r['floor'], ratio))
-        if r['kind'] not in ('quit', 'start') and r['writes'] is not None and r['writes'] > 1:
-            misses.append('%s: %d writes' % (r['label'], r['writes']))
+        # One write per screen update: the terminal's, where the trace tells them apart.
+        screen_writes = r['terminal_writes'] if r.get('terminal_writes') is not None else r['writes']
+        if r['kind'] != 'quit' and screen_writes is not None and screen_writes > 1:
+            misses.append('%s: %d writes to the terminal' % (r['label'], screen_writes))
         if r['kind'] != 'quit' and r['bursts'] > 1:
             misses.append('%s: %d bursts' % (r['label'], r['bursts']))
         if r['kind'] == 'digit':
             extra = r['bytes'] - 1
             if extra > 0 and (r['sgr'] > 1 or extra > len('\x1b[0;37;40m')):
                 misses.append('digit: %d bytes, %d attribute changes: %r' % (r['bytes'], r['sgr'], r['data']))
+    print('wr: write() calls of the step (median, all targets); tw, fw: of those, to the terminal and to files '
+          '(one traced round)')
     print()
     large_rows, _ = large_result
     print('%s, in a new directory (rovat.cfg created): ' % large_name + '; '.join(

@@ -11,7 +11,7 @@ for group in "$@"; do
            pkgs="$pkgs cups cups-client cups-filters"
            pkgs="$pkgs debhelper lintian bash-completion zsh" ;;
     deb)   pkgs="$pkgs debhelper dpkg-dev bash-completion" ;;
-    bench) pkgs="$pkgs libbenchmark-dev sc nano python3" ;;
+    bench) pkgs="$pkgs libbenchmark-dev sc nano python3 strace" ;;
     fuzz)  pkgs="$pkgs clang libclang-rt-14-dev" ;;
     lint)  pkgs="$pkgs clang-format clang-tidy" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;

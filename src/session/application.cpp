@@ -99,8 +99,10 @@ int run(Program& program) {
         }
         command = page_cycle(program);
     }
+    // The terminal first: the file's removal waits for the disk.
+    const int status = exit_sequence(program);
     drop_recovery(program);
-    return exit_sequence(program);
+    return status;
 }
 
 }  // namespace
