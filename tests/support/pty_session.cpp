@@ -11,13 +11,41 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace rovat::test {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+void set_entry(std::vector<std::string>& environment, const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    for (std::string& e : environment) {
+        if (e.compare(0, name.size(), name) == 0) {
+            e = entry;
+            return;
+        }
+    }
+    environment.push_back(entry);
 }
+
+// The test's environment with the terminal, locale and homes of a run.
+std::vector<std::string> child_environment(const PtySession::Options& options, const std::string& state_home) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "ROVAT_PRINTER=", 14) != 0) environment.emplace_back(*e);
+    set_entry(environment, "TERM=xterm-256color");
+    set_entry(environment, "LC_ALL=C.UTF-8");
+    set_entry(environment, "ESCDELAY=50");
+    set_entry(environment, "HOME=" + (options.directory.empty() ? std::string("/tmp") : options.directory));
+    if (!state_home.empty()) set_entry(environment, "XDG_STATE_HOME=" + state_home);
+    for (const std::string& entry : options.environment) set_entry(environment, entry);
+    return environment;
+}
+}  // namespace
 
 PtySession::PtySession(const Options& options) {
     winsize size{};
@@ -29,20 +57,21 @@ PtySession::PtySession(const Options& options) {
         char pattern[] = "/tmp/rovat-state-XXXXXX";
         if (mkdtemp(pattern) != nullptr) state_home_ = pattern;
     }
+    // Everything the child needs is made here: between fork and exec a
+    // child of a threaded test may not allocate (another thread can hold the
+    // allocator's lock at the fork, and the child would wait forever).
+    std::vector<std::string> environment = child_environment(options, state_home_);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(ROVAT_BINARY)};
+    for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        setenv("ESCDELAY", "50", 1);
-        setenv("HOME", options.directory.empty() ? "/tmp" : options.directory.c_str(), 1);
-        unsetenv("ROVAT_PRINTER");
-        if (!state_home_.empty()) setenv("XDG_STATE_HOME", state_home_.c_str(), 1);
-        for (const std::string& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
+        environ = envp.data();
         if (options.in_child) options.in_child();
-        std::vector<char*> argv{const_cast<char*>(ROVAT_BINARY)};
-        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         execv(ROVAT_BINARY, argv.data());
         _exit(127);
     }
