@@ -252,9 +252,9 @@ TEST_F(Terminal, KeysTypedWhileTooSmallAreActedOnInOrderOnceItGrows) {
     tmux.send({"Enter"});
     tmux.send_text("Oslo");
     tmux.resize(80, 25);
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) {
-        return s.line(3).find("Name: Paste of ") != std::string::npos && s.contains("Oslo");
-    }));
+    ASSERT_TRUE(tmux.wait_for(3, 0, R"(
+        |║ Name: Paste of                  Location/Dept: Oslo|
+    )"));
 }
 
 TEST_F(Terminal, TooNarrowATerminalStillShowsItsWholeSize) {
@@ -348,7 +348,8 @@ namespace rovat::test {
 namespace {
 
 // UTF-8 typed into a terminal whose locale is C: the bytes the locale cannot
-// name are refused, and the keys after them still arrive.
+// name are refused, and the keys after them still arrive. The form is drawn
+// with the terminal's line-drawing set there.
 TEST_F(Terminal, UndecodableBytesDoNotSwallowTheKeysAfterThem) {
     Tmux tmux;
     Tmux::Options o;
@@ -360,7 +361,9 @@ TEST_F(Terminal, UndecodableBytesDoNotSwallowTheKeysAfterThem) {
     ASSERT_TRUE(tmux.wait_for_text("ESC-Menu"));
     tmux.send_text("M\xC3\xBCx");
     tmux.send({"Enter"});
-    ASSERT_TRUE(tmux.wait_for([](const TermScreen& s) { return s.line(3).find("Name: Mx ") != std::string::npos; }));
+    ASSERT_TRUE(tmux.wait_for(3, 0, R"(
+        |│ Name: Mx                        Location/Dept:|
+    )"));
 }
 
 }  // namespace

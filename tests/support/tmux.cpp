@@ -85,6 +85,40 @@ void apply_sgr(const std::vector<int>& params, TermCell& pen) {
     }
 }
 
+// What a terminal draws for a character of the VT100 line-drawing set.
+const char* line_drawing_glyph(unsigned char c) {
+    switch (c) {
+        case 'j': return "┘";
+        case 'k': return "┐";
+        case 'l': return "┌";
+        case 'm': return "└";
+        case 'n': return "┼";
+        case 'q': return "─";
+        case 't': return "├";
+        case 'u': return "┤";
+        case 'v': return "┴";
+        case 'w': return "┬";
+        case 'x': return "│";
+        case 'a': return "▒";
+        case 'h': return "░";
+        case '0': return "█";
+        case '`': return "◆";
+        case 'f': return "°";
+        case 'g': return "±";
+        case '~': return "·";
+        case 'y': return "≤";
+        case 'z': return "≥";
+        case '{': return "π";
+        case '|': return "≠";
+        case '}': return "£";
+        case ',': return "←";
+        case '+': return "→";
+        case '.': return "↓";
+        case '-': return "↑";
+        default: return nullptr;
+    }
+}
+
 }  // namespace
 
 std::string TermScreen::line(int row) const {
@@ -119,14 +153,26 @@ std::string TermScreen::dump() const {
 TermScreen parse_capture(const std::string& capture, int columns, int lines) {
     TermScreen screen;
     screen.rows.assign(static_cast<size_t>(lines), std::vector<TermCell>(static_cast<size_t>(columns)));
-    // tmux carries the pen from one line to the next.
+    // tmux carries the pen, and the line-drawing set that SO and SI switch,
+    // from one line to the next.
     TermCell pen;
+    bool line_drawing = false;
     int row = 0, column = 0;
     for (size_t i = 0; i < capture.size() && row < lines;) {
         const unsigned char c = static_cast<unsigned char>(capture[i]);
         if (c == '\n') {
             ++row;
             column = 0;
+            ++i;
+        } else if (c < 0x20 && c != 0x1B) {
+            if (c == 0x0E) line_drawing = true;
+            if (c == 0x0F) line_drawing = false;
+            ++i;
+        } else if (line_drawing && line_drawing_glyph(c) != nullptr) {
+            TermCell cell = pen;
+            cell.text = line_drawing_glyph(c);
+            if (column < columns) screen.rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = cell;
+            ++column;
             ++i;
         } else if (c == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
             size_t j = i + 2;
