@@ -39,6 +39,19 @@ void recalculate_filled_report(benchmark::State& state) {
 }
 BENCHMARK(recalculate_filled_report)->Arg(1)->Arg(2)->ArgName("page");
 
+// The totals alone, as each exported or printed report needs them.
+void compute_filled_totals(benchmark::State& state) {
+    ReportRecord record;
+    fill_record(record);
+    ReportTotals totals;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(record.bytes);
+        compute_totals(record, totals);
+        benchmark::DoNotOptimize(totals.bytes);
+    }
+}
+BENCHMARK(compute_filled_totals);
+
 void parse_typed_amount(benchmark::State& state) {
     static const uint8_t text[] = {'1', '2', '3', '4', '.', '5', '6'};
     uint8_t field[6];

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "app/program.h"
 #include "forms/totals_display.h"
+#include "report/digits.h"
 #include "report/totals.h"
 #include "support/alloc_counter.h"
 #include "support/headless_platform.h"
@@ -184,6 +186,102 @@ TEST(Totals, ConferenceAmountsChangeNoTotal) {
     for (int i = 0; i < 10; ++i) set(r, field::conference_amount, i, "999999");
     const ReportTotals after = computed(r);
     EXPECT_EQ(std::memcmp(before.bytes, after.bytes, report_totals_size), 0);
+}
+
+// The totals as digit-string arithmetic gives them, operand after operand,
+// each sum wrapped to its total's width: the reference for the binary sums.
+ReportTotals digit_string_totals(const ReportRecord& record) {
+    ReportTotals t;
+    std::memset(t.bytes, '0', sizeof t.bytes);
+    auto add = [&](Slice to, int index, const uint8_t* x, int width) {
+        add_digits(t.at(to, index), to.length, x, width, t.at(to, index), to.length);
+    };
+    // Miles with four zeros appended times the rate with one, in 9 digits.
+    uint8_t rate[9], miles[9], product[9];
+    std::memset(rate, '0', 9);
+    std::memcpy(rate + 5, record.at(field::mileage_rate), 3);
+    for (int d = 0; d < 7; ++d) {
+        std::memset(miles, '0', 9);
+        std::memcpy(miles, record.at(field::allowable_miles, d), 5);
+        multiply_digits(miles, rate, product);
+        std::memcpy(t.at(total::mileage_amount, d), product + 3, 6);
+        add(total::total_miles, 0, record.at(field::allowable_miles, d), 5);
+        add(total::mileage_total, 0, t.at(total::mileage_amount, d), 6);
+        add(total::daily_totals, d, t.at(total::mileage_amount, d), 6);
+    }
+    add(total::total_expenses, 0, t.at(total::mileage_total), 8);
+    for (int k = 0; k < 14; ++k) {
+        for (int d = 0; d < 7; ++d) {
+            add(total::line_totals, k, record.at(field::expense_lines[k], d), 6);
+            add(total::daily_totals, d, record.at(field::expense_lines[k], d), 6);
+        }
+        add(total::total_expenses, 0, t.at(total::line_totals, k), 8);
+    }
+    for (Slice advance : {field::advance_cash, field::advance_air_fare, field::advance_other})
+        add(total::total_advances, 0, record.at(advance), 6);
+    // The working space keeps the last 9-digit subtraction: both operands and the result.
+    uint8_t* space = t.at(total::working_space);
+    auto subtract = [&](const uint8_t* a, const uint8_t* b, uint8_t* dest) {
+        space[0] = '0';
+        std::memcpy(space + 1, a, 8);
+        space[9] = '0';
+        std::memcpy(space + 10, b, 8);
+        subtract_digits(space, 9, space + 9, 9, space + 18, 9);
+        std::memcpy(dest, space + 19, 8);
+    };
+    uint8_t* employee = t.at(total::balance_due_employee);
+    subtract(t.at(total::total_expenses), t.at(total::total_advances), employee);
+    if (employee[0] == '9') {
+        subtract(t.at(total::total_advances), t.at(total::total_expenses), t.at(total::balance_due_company));
+        std::memset(employee, '0', 8);
+    }
+    return t;
+}
+
+std::string shown(const ReportTotals& t) { return {reinterpret_cast<const char*>(t.bytes), sizeof t.bytes}; }
+
+// Bytes a file may hold in a digit position: digits (runs of 9 make long
+// carries), blanks, NUL and any other byte.
+uint8_t random_digit_byte(std::mt19937& random) {
+    const uint32_t pick = random() % 16;
+    if (pick < 5) return '9';
+    if (pick < 7) return '0';
+    if (pick < 12) return static_cast<uint8_t>('0' + random() % 10);
+    if (pick == 12) return ' ';
+    if (pick == 13) return 0;
+    return static_cast<uint8_t>(random());
+}
+
+TEST(TotalsReference, AgreeWithDigitStringArithmeticOnAnyBytes) {
+    std::mt19937 random(1681);
+    for (int round = 0; round < 20000; ++round) {
+        ReportRecord r;
+        for (uint8_t& b : r.bytes) b = random_digit_byte(random);
+        // Now and then whole fields of nines, or zeros, for the widest sums.
+        const uint8_t fill = round % 3 == 0 ? '9' : '0';
+        if (round % 5 == 0) std::memset(r.at(field::hotel), fill, field::advance_cash.offset - field::hotel.offset);
+        ASSERT_EQ(shown(computed(r)), shown(digit_string_totals(r))) << "round " << round;
+    }
+}
+
+TEST(TotalsReference, AgreeForEveryByteInEveryDigitPosition) {
+    // Every byte value at every position that a total reads, over a record
+    // of nines (longest carries) and a cleared one.
+    for (const uint8_t base : {uint8_t{'9'}, uint8_t{'0'}}) {
+        ReportRecord r;
+        std::memset(r.bytes, base, sizeof r.bytes);
+        for (Slice s : {field::allowable_miles, field::mileage_rate, field::hotel, field::advance_cash,
+                        field::advance_air_fare, field::advance_other}) {
+            const int end = s.offset == field::hotel.offset ? field::advance_cash.offset : s.end();
+            for (int at = s.offset; at < end; ++at) {
+                for (int value = 0; value < 256; ++value) {
+                    r.bytes[at] = static_cast<uint8_t>(value);
+                    ASSERT_EQ(shown(computed(r)), shown(digit_string_totals(r))) << "byte " << value << " at " << at;
+                }
+                r.bytes[at] = base;
+            }
+        }
+    }
 }
 
 // The screen before show_totals: a recognisable character and an

@@ -1,8 +1,15 @@
 // All computed values, rebuilt from the record in full after every entry.
+//
+// Each field is read once into a binary number (a byte that is no digit
+// counts 0, as in digit arithmetic), the sums are formed in binary and each
+// total is written once, modulo 10 to the power of its width: addition
+// modulo 10^n does not depend on the order nor on where the wrapping
+// happens, so these are exactly the digits that adding the digit strings
+// one after the other, each wrapped to its total's width, gives.
 #include "report/totals.h"
 
+#include <bit>
 #include <cstring>
-#include <initializer_list>
 
 #include "report/digits.h"
 
@@ -19,72 +26,101 @@ constexpr int rate_digits = field::mileage_rate.length;
 constexpr int amount_digits = field::hotel.length;  // every amount field, and each day's mileage amount
 static_assert(total::mileage_amount.length == amount_digits && field::advance_cash.length == amount_digits);
 static_assert(total::total_miles.length == miles_digits);
+static_assert(total::mileage_total.length == total_digits && total::line_totals.length == total_digits &&
+              total::daily_totals.length == total_digits && total::balance_due_employee.length == total_digits);
 
-// Right-aligns x in an n-digit area of '0': zero extension, never sign
-// extension.
-void widen(const uint8_t* x, int width, uint8_t* area, int n) {
-    std::memset(area, '0', n - width);
-    std::memcpy(area + n - width, x, width);
+constexpr uint64_t ten = 10;
+constexpr uint64_t power_of_ten(int n) { return n == 0 ? 1 : ten * power_of_ten(n - 1); }
+constexpr uint64_t total_modulus = power_of_ten(total_digits);
+constexpr uint64_t sum_modulus = power_of_ten(sum_digits);
+constexpr uint64_t amount_modulus = power_of_ten(amount_digits);
+constexpr uint64_t miles_modulus = power_of_ten(miles_digits);
+
+// The binary value of a digit string, a byte that is no digit as 0.
+template <int Width>
+uint64_t value_of(const uint8_t* x) {
+    uint64_t v = 0;
+    for (int i = 0; i < Width; ++i) v = v * ten + static_cast<uint64_t>(digit_value(x[i]));
+    return v;
 }
 
-// The 9-digit work areas inside the working space: both operands widened,
-// then their sum or difference.
-struct WorkAreas {
-    uint8_t* left;
-    uint8_t* right;
-    uint8_t* result;
+// The eight decimal digits of v < 10^8 in ASCII, one a byte, the most
+// significant in the lowest: the four-digit halves, then their two-digit
+// halves, then single digits, each split done in every lane at once (the
+// multiply and shift divide each lane exactly within these ranges).
+uint64_t ascii_digits(uint64_t v) {
+    constexpr uint64_t ten_thousand = power_of_ten(4), hundred = power_of_ten(2);
+    constexpr uint64_t by_hundred = 5243, by_ten = 103;  // 2^19 / 100 and 2^10 / 10, rounded up
+    constexpr int by_hundred_shift = 19, by_ten_shift = 10, half = 32, quarter = 16, eighth = 8;
+    constexpr uint64_t lanes32 = 0x0000007F0000007F, lanes16 = 0x000F000F000F000F, zeros = 0x3030303030303030;
+    const uint64_t halves = v / ten_thousand | (v % ten_thousand) << half;
+    const uint64_t hundreds = ((halves * by_hundred) >> by_hundred_shift) & lanes32;
+    const uint64_t pairs = hundreds | (halves - hundreds * hundred) << quarter;
+    const uint64_t tens = ((pairs * by_ten) >> by_ten_shift) & lanes16;
+    return (tens | (pairs - tens * ten) << eighth) + zeros;
+}
+
+// The n (at most 9) low decimal digits of v, zero-filled, into dest.
+void put_digits(uint64_t v, uint8_t* dest, int n) {
+    constexpr int word_digits = 8, byte_bits = 8;
+    if (n > word_digits) {
+        *dest++ = static_cast<uint8_t>('0' + v / power_of_ten(word_digits) % ten);
+        --n;
+    }
+    uint64_t word = ascii_digits(v % power_of_ten(word_digits)) >> (byte_bits * (word_digits - n));
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(dest, &word, static_cast<size_t>(n));
+}
+
+// The expense lines' digits as their values (a byte that is no digit as 0),
+// so that a sum adds the columns of several fields in one 64-bit addition:
+// byte i of a word is digit i of a field (most significant first), and even
+// fourteen nines stay below a byte's 256.
+constexpr int lines_bytes = field::advance_cash.offset - field::hotel.offset;
+static_assert(lines_bytes == line_count * day_count * amount_digits);
+constexpr int word_bytes = 8;
+struct LineDigits {
+    uint8_t value[lines_bytes + word_bytes];
+    explicit LineDigits(const ReportRecord& record) {
+        const uint8_t* lines = record.at(field::hotel);
+        for (int i = 0; i < lines_bytes; ++i) value[i] = static_cast<uint8_t>(digit_value(lines[i]));
+        std::memset(value + lines_bytes, 0, word_bytes);
+    }
+    // The eight digit values from line k, day d's first digit.
+    uint64_t word(int k, int d) const {
+        uint64_t w = 0;
+        std::memcpy(&w, value + k * day_count * amount_digits + d * amount_digits, sizeof w);
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+        return w;
+    }
 };
 
-WorkAreas work_areas(ReportTotals& totals) {
-    uint8_t* space = totals.at(total::working_space);
-    return {space, space + sum_digits, space + 2 * sum_digits};
+// The number whose six digits, most significant first, are the column sums
+// in the low six bytes of w (the two above are dropped).
+uint64_t value_of_columns(uint64_t w) {
+    constexpr uint64_t bytes = 0x00FF00FF00FF00FF, pairs = 0x0000FFFF0000FFFF, quads = 0xFFFFFFFF;
+    constexpr int byte_bits = 8;
+    w <<= 2 * byte_bits;  // as eight digits, two leading zeros
+    w = (w & bytes) * ten + ((w >> byte_bits) & bytes);
+    w = (w & pairs) * power_of_ten(2) + ((w >> 2 * byte_bits) & pairs);
+    return (w & quads) * power_of_ten(4) + (w >> 4 * byte_bits);
 }
+
+// Miles times the rate in thousandths gives thousandths; the amount is in
+// hundredths, rounded half up, and keeps its low six digits.
+constexpr uint64_t rounding = 5;
+uint64_t mileage_amount(uint64_t miles, uint64_t rate) { return (miles * rate + rounding) / ten % amount_modulus; }
+
+// The 9-digit work areas at the start of the working space: both operands
+// (zero-extended) and their difference modulo 10^9, as the last balance
+// subtraction leaves them; the rest of the space stays '0'.
 static_assert(3 * sum_digits <= total::working_space.length);
-
-// Sums into an 8-digit total by columns: each digit position gathers the
-// digits of every operand, and one pass carries them at the end. Addition
-// modulo 10^8 does not depend on the order, so this is exactly the total
-// that adding the operands one after the other gives. (The 9-digit work
-// areas hold, at the end, the balance's subtraction, as they always did.)
-class ColumnSum {
-public:
-    void add(const uint8_t* x, int width) {
-        for (int j = 0; j < width; ++j) column_[total_digits - width + j] += digit_value(x[j]);
-    }
-    // total = (total + the sum) mod 10^8.
-    void add_to(uint8_t* total) const {
-        int carry = 0;
-        for (int i = total_digits - 1; i >= 0; --i) {
-            const int value = digit_value(total[i]) + column_[i] + carry;
-            carry = value / 10;
-            total[i] = static_cast<uint8_t>('0' + value % 10);
-        }
-    }
-
-private:
-    int column_[total_digits] = {};
-};
-
-// dest = a - b in 8 digits, through a 9-digit subtraction.
-void subtract_totals(ReportTotals& totals, const uint8_t* a, const uint8_t* b, uint8_t* dest) {
-    WorkAreas w = work_areas(totals);
-    widen(a, total_digits, w.left, sum_digits);
-    widen(b, total_digits, w.right, sum_digits);
-    subtract_digits(w.left, sum_digits, w.right, sum_digits, w.result, sum_digits);
-    std::memcpy(dest, w.result + 1, total_digits);
-}
-
-// Miles (5 digits, 4 zeros appended) times the rate in thousandths (one zero
-// appended) gives hundredths, rounded half up; the amount is the product's
-// low six digits.
-void mileage_amount(const uint8_t* miles, const uint8_t* rate, uint8_t* amount6) {
-    uint8_t a[sum_digits], b[sum_digits], product[sum_digits];
-    std::memcpy(a, miles, miles_digits);
-    std::memset(a + miles_digits, '0', sum_digits - miles_digits);
-    std::memset(b, '0', sum_digits);
-    std::memcpy(b + sum_digits - 1 - rate_digits, rate, rate_digits);
-    multiply_digits(a, b, product);
-    std::memcpy(amount6, product + sum_digits - amount_digits, amount_digits);
+uint64_t subtract_in_work_areas(uint8_t* space, uint64_t a, uint64_t b) {
+    const uint64_t difference = (a + sum_modulus - b) % sum_modulus;
+    put_digits(a, space, sum_digits);
+    put_digits(b, space + sum_digits, sum_digits);
+    put_digits(difference, space + 2 * sum_digits, sum_digits);
+    return difference % total_modulus;
 }
 
 }  // namespace
@@ -92,49 +128,56 @@ void mileage_amount(const uint8_t* miles, const uint8_t* rate, uint8_t* amount6)
 void compute_totals(const ReportRecord& record, ReportTotals& totals) {
     std::memset(totals.bytes, '0', sizeof totals.bytes);
 
-    for (int d = 0; d < day_count; ++d)
-        mileage_amount(record.at(field::allowable_miles, d), record.at(field::mileage_rate),
-                       totals.at(total::mileage_amount, d));
+    const uint64_t rate = value_of<rate_digits>(record.at(field::mileage_rate));
+    uint64_t miles = 0, mileage_total = 0;
+    uint64_t daily[day_count];
+    for (int d = 0; d < day_count; ++d) {
+        const uint64_t day_miles = value_of<miles_digits>(record.at(field::allowable_miles, d));
+        miles += day_miles;
+        daily[d] = mileage_amount(day_miles, rate);
+        mileage_total += daily[d];
+        put_digits(daily[d], totals.at(total::mileage_amount, d), amount_digits);
+    }
+    put_digits(miles % miles_modulus, totals.at(total::total_miles), miles_digits);
+    mileage_total %= total_modulus;
+    put_digits(mileage_total, totals.at(total::mileage_total), total_digits);
 
-    uint8_t* miles = totals.at(total::total_miles);
-    for (int d = 0; d < day_count; ++d)
-        add_digits(miles, miles_digits, record.at(field::allowable_miles, d), miles_digits, miles, miles_digits);
-
-    ColumnSum mileage;
-    for (int d = 0; d < day_count; ++d) mileage.add(totals.at(total::mileage_amount, d), amount_digits);
-    mileage.add_to(totals.at(total::mileage_total));
-
-    // Each line over the week; each day over its mileage amount and every line.
+    // Each line over the week; each day over its mileage amount and every
+    // line. The expenses add the totals as shown, each already wrapped.
+    uint64_t expenses = mileage_total;
+    const LineDigits lines(record);
     for (int k = 0; k < line_count; ++k) {
-        ColumnSum line;
-        for (int d = 0; d < day_count; ++d) line.add(record.at(field::expense_lines[k], d), amount_digits);
-        line.add_to(totals.at(total::line_totals, k));
+        uint64_t columns = 0;
+        for (int d = 0; d < day_count; ++d) columns += lines.word(k, d);
+        const uint64_t sum = value_of_columns(columns) % total_modulus;
+        expenses += sum;
+        put_digits(sum, totals.at(total::line_totals, k), total_digits);
     }
     for (int d = 0; d < day_count; ++d) {
-        ColumnSum day;
-        day.add(totals.at(total::mileage_amount, d), amount_digits);
-        for (int k = 0; k < line_count; ++k) day.add(record.at(field::expense_lines[k], d), amount_digits);
-        day.add_to(totals.at(total::daily_totals, d));
+        uint64_t columns = 0;
+        for (int k = 0; k < line_count; ++k) columns += lines.word(k, d);
+        put_digits((daily[d] + value_of_columns(columns)) % total_modulus, totals.at(total::daily_totals, d),
+                   total_digits);
     }
-    ColumnSum expenses;
-    expenses.add(totals.at(total::mileage_total), total_digits);
-    for (int k = 0; k < line_count; ++k) expenses.add(totals.at(total::line_totals, k), total_digits);
-    expenses.add_to(totals.at(total::total_expenses));
+    expenses %= total_modulus;
+    put_digits(expenses, totals.at(total::total_expenses), total_digits);
 
-    uint8_t* advances = totals.at(total::total_advances);
-    ColumnSum advance_sum;
-    for (Slice advance : {field::advance_cash, field::advance_air_fare, field::advance_other})
-        advance_sum.add(record.at(advance), amount_digits);
-    advance_sum.add_to(advances);
+    const uint64_t advances = (value_of<amount_digits>(record.at(field::advance_cash)) +
+                               value_of<amount_digits>(record.at(field::advance_air_fare)) +
+                               value_of<amount_digits>(record.at(field::advance_other))) %
+                              total_modulus;
+    put_digits(advances, totals.at(total::total_advances), total_digits);
 
     // The balance is signed only by its first digit: a difference whose 8
     // digits start with 9 counts as negative.
-    uint8_t* employee = totals.at(total::balance_due_employee);
-    subtract_totals(totals, totals.at(total::total_expenses), advances, employee);
-    if (employee[0] == '9') {
-        subtract_totals(totals, advances, totals.at(total::total_expenses), totals.at(total::balance_due_company));
-        std::memset(employee, '0', total_digits);
-    }
+    constexpr uint64_t negative_from = 9 * power_of_ten(total_digits - 1);
+    uint8_t* space = totals.at(total::working_space);
+    const uint64_t employee = subtract_in_work_areas(space, expenses, advances);
+    if (employee >= negative_from)
+        put_digits(subtract_in_work_areas(space, advances, expenses), totals.at(total::balance_due_company),
+                   total_digits);
+    else
+        put_digits(employee, totals.at(total::balance_due_employee), total_digits);
 }
 
 }  // namespace rovat
