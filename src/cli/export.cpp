@@ -1,6 +1,7 @@
 #include "cli/export.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -105,7 +106,7 @@ struct TextTable {
 };
 
 // Each byte as the digit it stands for in a digit string: itself, or '0'
-// for a byte that is no digit. A lookup, since amounts are most of the output.
+// for a byte that is no digit. A lookup, where digits go one at a time.
 struct DigitTable {
     char of[256];
     constexpr DigitTable() : of{} {
@@ -115,6 +116,140 @@ struct DigitTable {
 constexpr DigitTable digit_table;
 
 char digit(uint8_t byte) { return digit_table.of[byte]; }
+
+// Amounts are most of the output, so their digits go eight bytes at a time:
+// a word's lowest byte is the first in memory, whatever the machine's order.
+uint64_t in_memory_order(uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(word);
+    return word;
+}
+// Width bytes as a word, the rest 0, read in whole loads of 4, 2 and 1
+// (read back from a word in memory, a narrower copy would stall the load).
+template <int Width>
+uint64_t load_bytes(const uint8_t* bytes) {
+    static_assert(Width >= 0 && Width <= 8);
+    if constexpr (Width == 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        return in_memory_order(word);
+    } else if constexpr (Width >= 4) {
+        uint32_t first = 0;
+        std::memcpy(&first, bytes, sizeof first);
+        if constexpr (std::endian::native == std::endian::big) first = __builtin_bswap32(first);
+        return first | load_bytes<Width - 4>(bytes + 4) << 32;
+    } else if constexpr (Width >= 2) {
+        uint16_t first = 0;
+        std::memcpy(&first, bytes, sizeof first);
+        if constexpr (std::endian::native == std::endian::big) first = __builtin_bswap16(first);
+        return first | load_bytes<Width - 2>(bytes + 2) << 16;
+    } else if constexpr (Width == 1) {
+        return bytes[0];
+    } else {
+        return 0;
+    }
+}
+// Writes all eight bytes; the caller advances over those it means.
+void store_word(char* p, uint64_t word) {
+    word = in_memory_order(word);
+    std::memcpy(p, &word, sizeof word);
+}
+
+constexpr uint64_t each_byte(uint8_t b) { return 0x0101010101010101u * b; }
+
+// Each byte that is a digit as it is, every other byte as '0' (as digit()).
+uint64_t digit_text(uint64_t word) {
+    const uint64_t low = word & each_byte(0x7F);
+    // The top bit of each byte: set where the low seven bits reach '0',
+    // reach past '9', and where the byte is above 0x7F.
+    const uint64_t from_zero = (low + each_byte(0x80 - '0')) & each_byte(0x80);
+    const uint64_t past_nine = (low + each_byte(0x80 - '9' - 1)) & each_byte(0x80);
+    const uint64_t is_digit = from_zero & ~past_nine & ~word & each_byte(0x80);
+    const uint64_t keep = (is_digit >> 7) * 0xFF;
+    return (word & keep) | (each_byte('0') & ~keep);
+}
+
+// Width bytes of a digit string as eight digits (any beyond Width '0').
+// Stored bytes are nearly always digits already: each byte's high half is
+// 3 and its low half stays below 16 with 6 added exactly when it is one
+// (a carry out of a byte comes only from a byte whose high half is not 3).
+template <int Width>
+uint64_t digit_word(const uint8_t* digits) {
+    constexpr uint64_t padding = Width == 8 ? 0 : each_byte('0') << (8 * (Width % 8));
+    const uint64_t word = load_bytes<Width>(digits) | padding;
+    const uint64_t high = word & each_byte(0xF0), raised = (word + each_byte(0x06)) & each_byte(0xF0);
+    if ((high | raised >> 4) == each_byte(0x33)) return word;
+    return digit_text(word);
+}
+
+// An exact decimal of a Width-digit string with Decimals implied: the
+// integer digits without leading zeros (at least one), the point and the
+// stored decimals. Writes up to eight bytes past the end it returns.
+template <int Width, int Decimals>
+char* put_number(char* p, const uint8_t* digits) {
+    constexpr int integer = Width - Decimals;
+    const uint64_t text = digit_word<Width>(digits);
+    if constexpr (integer <= 0) {
+        *p++ = '0';
+    } else {
+        int skip = 0;
+        if constexpr (integer > 1) {
+            // The first digit other than '0' among all but the last integer digit.
+            constexpr uint64_t last = uint64_t{0xFF} << (8 * (integer - 1));
+            skip = std::countr_zero(((text ^ each_byte('0')) & (last - 1)) | last) / 8;
+        }
+        store_word(p, text >> (8 * skip));
+        p += integer - skip;
+    }
+    if constexpr (Decimals > 0) {
+        *p = '.';
+        store_word(p + 1, text >> (8 * integer));
+        p += 1 + Decimals;
+    }
+    return p;
+}
+
+// The digits as stored, a byte that is none as '0'.
+template <int Width>
+char* put_digits(char* p, const uint8_t* digits) {
+    store_word(p, digit_word<Width>(digits));
+    return p + Width;
+}
+
+// What follows a piece of fixed text in a report's layout: the value of a
+// field (read from the record or the totals), or nothing at the end.
+enum class Value : uint8_t {
+    none,
+    json_text,
+    csv_text,
+    number_5_0,  // width and decimals
+    number_3_3,
+    number_6_2,
+    number_8_2,
+    digits_6,
+    digits_2,
+    week_ending_iso,
+    day_iso,  // the week's days, as many as the count
+    week_ending_shown,
+};
+
+// The number value for a digits field's width and decimals.
+constexpr Value number_value(Slice s) {
+    if (s.length == 5 && s.decimals == 0) return Value::number_5_0;
+    if (s.length == 3 && s.decimals == 3) return Value::number_3_3;
+    if (s.length == 6 && s.decimals == 2) return Value::number_6_2;
+    if (s.length == 8 && s.decimals == 2) return Value::number_8_2;
+    return Value::none;
+}
+
+char* put_number(char* p, Value shape, const uint8_t* digits) {
+    switch (shape) {
+        case Value::number_5_0: return put_number<5, 0>(p, digits);
+        case Value::number_3_3: return put_number<3, 3>(p, digits);
+        case Value::number_6_2: return put_number<6, 2>(p, digits);
+        case Value::number_8_2: return put_number<8, 2>(p, digits);
+        default: return p;
+    }
+}
 
 // The week-ending date and the dates of its seven days, when it is a date.
 struct WeekDates {
@@ -126,26 +261,225 @@ struct WeekDates {
     CalendarDate day(int d) const { return day_of_week_ending(ending, d); }
 };
 
+constexpr size_t max_escaped = 6;  // the longest escape of one byte
+
+// The top bit of each byte that is 0.
+constexpr uint64_t zero_bytes(uint64_t word) {
+    return ~(((word & each_byte(0x7F)) + each_byte(0x7F)) | word) & each_byte(0x80);
+}
+
+// Text without its trailing blanks (a byte 0 shows as a blank too).
+int trimmed_length(const uint8_t* bytes, int length) {
+    if (length < 8) {
+        while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
+        return length;
+    }
+    // Most text fields are mostly blank: eight bytes at a time from the end,
+    // the last of them the field's first eight, cut at what is left.
+    auto last_shown = [](uint64_t word) { return (63 - std::countl_zero(word)) / 8 + 1; };
+    auto shown = [](uint64_t word) {
+        return ~(zero_bytes(word) | zero_bytes(word ^ each_byte(' '))) & each_byte(0x80);
+    };
+    int end = length;
+    for (; end >= 8; end -= 8)
+        if (const uint64_t in_word = shown(load_bytes<8>(bytes + end - 8)); in_word != 0)
+            return end - 8 + last_shown(in_word);
+    if (end == 0) return 0;
+    const uint64_t in_first = shown(load_bytes<8>(bytes)) & ((uint64_t{1} << (8 * end)) - 1);
+    return in_first != 0 ? last_shown(in_first) : 0;
+}
+
+// Trimmed text through the table, quoted when the format asks for it: JSON
+// always (its quotes are the caller's), CSV when it holds a quote or a comma.
+// Each copy is of a whole slot.
+char* put_text(char* p, const TextTable& table, const uint8_t* bytes, int length, Quoting quoting) {
+    length = trimmed_length(bytes, length);
+    const bool quoted =
+        quoting == Quoting::csv && std::any_of(bytes, bytes + length, [](uint8_t b) { return b == '"' || b == ','; });
+    if (quoted) *p++ = '"';
+    const auto q = static_cast<size_t>(quoting);
+    for (int i = 0; i < length; ++i) {
+        std::memcpy(p, table.bytes[q][bytes[i]], TextTable::slot);
+        p += table.length[q][bytes[i]];
+    }
+    if (quoted) *p++ = '"';
+    return p;
+}
+// The most put_text writes for length bytes, with what its copies overrun.
+constexpr size_t most_text_bytes(size_t length) { return length * max_escaped + 2 + TextTable::slot; }
+
+// "2026-12-19", or nothing for no date.
+char* put_iso_date(char* p, bool valid, CalendarDate date) {
+    if (!valid) return p;
+    format_iso_date(date, p);
+    return p + iso_date_length;
+}
+
+// What a report's values are read from.
+struct Sources {
+    const ReportRecord& record;
+    const ReportTotals& totals;
+    const WeekDates& week;
+    const TextTable& text;
+};
+
+// A format's report as a fixed list of pieces: fixed text (keys,
+// separators, brackets), each followed by one value or by the elements of
+// an array, separated. Built once; writing a report is then one copy and
+// one run of values per piece into room reserved once.
+class Layout {
+public:
+    enum class Block : uint8_t { record, totals };
+
+    void literal(std::string_view text) { pool_.append(text); }
+    // count values from the field at offset, each length bytes after the
+    // last, with separator between them.
+    void add(Value value, Block block, int offset, int length, int count = 1, std::string_view separator = {}) {
+        // Fixed text longer than one copy goes in pieces of its own.
+        while (pool_.size() - literal_start_ > literal_copy) close(Piece{}, literal_copy);
+        Piece piece{};
+        piece.value = value;
+        piece.block = block;
+        piece.length = static_cast<uint8_t>(length);
+        piece.offset = static_cast<uint16_t>(offset);
+        piece.count = static_cast<uint8_t>(count);
+        piece.separator_length = static_cast<uint8_t>(separator.size());
+        std::memcpy(piece.separator, separator.data(), separator.size());
+        close(piece, pool_.size() - literal_start_);
+    }
+    // Element index of s, or count elements from it.
+    void add(Value value, Block block, Slice s, int index, int count = 1, std::string_view separator = {}) {
+        add(value, block, s.at(index), s.length, count, separator);
+    }
+    // After the last value: the fixed text that ends the report.
+    void finish() {
+        add(Value::none, Block::record, 0, 0);
+        pool_.append(literal_copy, '\0');  // each copy reads a whole literal_copy
+    }
+
+    // The most one report writes, with what the last copies overrun.
+    size_t most_bytes() const { return most_bytes_ + literal_copy + sizeof(uint64_t); }
+
+    char* write(char* p, const Sources& s) const {
+        for (const Piece& piece : pieces_) {
+            std::memcpy(p, pool_.data() + piece.literal, literal_copy);
+            p += piece.literal_length;
+            const uint8_t* x = (piece.block == Block::record ? s.record.bytes : s.totals.bytes) + piece.offset;
+            switch (piece.value) {
+                case Value::none: break;
+                case Value::json_text:
+                    p = each(p, piece, x, [&](char* q, const uint8_t* y) {
+                        return put_text(q, s.text, y, piece.length, Quoting::json);
+                    });
+                    break;
+                case Value::csv_text: p = put_text(p, s.text, x, piece.length, Quoting::csv); break;
+                case Value::number_5_0: p = each<put_number<5, 0>>(p, piece, x); break;
+                case Value::number_3_3: p = each<put_number<3, 3>>(p, piece, x); break;
+                case Value::number_6_2: p = each<put_number<6, 2>>(p, piece, x); break;
+                case Value::number_8_2: p = each<put_number<8, 2>>(p, piece, x); break;
+                case Value::digits_6: p = each<put_digits<6>>(p, piece, x); break;
+                case Value::digits_2: p = each<put_digits<2>>(p, piece, x); break;
+                case Value::week_ending_iso: p = put_iso_date(p, s.week.valid, s.week.ending); break;
+                case Value::day_iso: p = put_days(p, piece, s.week); break;
+                case Value::week_ending_shown: p = put_shown_date(p, s); break;
+            }
+        }
+        return p;
+    }
+
+private:
+    static constexpr size_t literal_copy = 32;
+
+    struct Piece {
+        uint16_t literal;  // in the pool
+        uint8_t literal_length;
+        Value value;
+        Block block;
+        uint8_t length;  // of each field, the next this far on
+        uint16_t offset;
+        uint8_t count;
+        uint8_t separator_length;
+        char separator[4];  // copied whole
+    };
+
+    void close(const Piece& value, size_t literal_length) {
+        Piece piece = value;
+        piece.literal = static_cast<uint16_t>(literal_start_);
+        piece.literal_length = static_cast<uint8_t>(literal_length);
+        pieces_.push_back(piece);
+        literal_start_ += literal_length;
+        const size_t count = piece.count;
+        most_bytes_ += literal_length + count * most_value_bytes(piece.value, piece.length) +
+                       (count > 0 ? count - 1 : 0) * piece.separator_length;
+    }
+
+    static size_t most_value_bytes(Value value, size_t length) {
+        switch (value) {
+            case Value::none: return 0;
+            case Value::json_text:
+            case Value::csv_text: return most_text_bytes(length);
+            case Value::week_ending_iso:
+            case Value::day_iso: return iso_date_length;
+            case Value::week_ending_shown: return most_text_bytes(8);
+            default: return length + 2;  // a number's point and leading '0'
+        }
+    }
+
+    // Each of the piece's values, the separator between them.
+    template <class Put>
+    static char* each(char* p, const Piece& piece, const uint8_t* x, Put put) {
+        p = put(p, x);
+        for (int i = 1; i < piece.count; ++i) {
+            std::memcpy(p, piece.separator, sizeof piece.separator);
+            p = put(p + piece.separator_length, x + i * piece.length);
+        }
+        return p;
+    }
+    template <char* (*put)(char*, const uint8_t*)>
+    static char* each(char* p, const Piece& piece, const uint8_t* x) {
+        return each(p, piece, x, [](char* q, const uint8_t* y) { return put(q, y); });
+    }
+
+    // The dates of the week's days, for the piece's count of days.
+    static char* put_days(char* p, const Piece& piece, const WeekDates& week) {
+        for (int d = 0; d < piece.count; ++d) {
+            if (d > 0) {
+                std::memcpy(p, piece.separator, sizeof piece.separator);
+                p += piece.separator_length;
+            }
+            p = put_iso_date(p, week.valid, week.valid ? week.day(d) : CalendarDate{});
+        }
+        return p;
+    }
+
+    // The date as page 1 shows it, without the blanks around it.
+    static char* put_shown_date(char* p, const Sources& s) {
+        uint8_t stored[6], shown[8];
+        for (int i = 0; i < 6; ++i) stored[i] = static_cast<uint8_t>(digit(s.record.at(field::week_ending_date)[i]));
+        format_date(stored, shown);
+        int first = 0, end = 8;
+        while (first < end && shown[first] == ' ') ++first;
+        while (end > first && shown[end - 1] == ' ') --end;
+        return put_text(p, s.text, shown + first, end - first, Quoting::csv);
+    }
+
+    std::string pool_;
+    size_t literal_start_ = 0;
+    std::vector<Piece> pieces_;
+    size_t most_bytes_ = 0;
+};
+using Block = Layout::Block;
+
 class Writer {
 public:
     explicit Writer(Output& out) : out_(out) {}
 
-    // Text without its trailing blanks (a byte 0 shows as a blank too).
     void text(const uint8_t* bytes, int length, Quoting quoting) {
-        length = trimmed_length(bytes, length);
-        const bool quoted = quoting == Quoting::json ||
-                            std::any_of(bytes, bytes + length, [](uint8_t b) { return b == '"' || b == ','; });
-        // Each byte is at most three bytes of UTF-8, or six of an escape;
-        // each copy is of a whole slot.
-        char* const start = out_.room(static_cast<size_t>(length) * max_escaped + 2 + TextTable::slot);
+        char* const start = out_.room(most_text_bytes(static_cast<size_t>(length)));
         char* p = start;
-        if (quoted) *p++ = '"';
-        const auto q = static_cast<size_t>(quoting);
-        for (int i = 0; i < length; ++i) {
-            std::memcpy(p, text_.bytes[q][bytes[i]], TextTable::slot);
-            p += text_.length[q][bytes[i]];
-        }
-        if (quoted) *p++ = '"';
+        if (quoting == Quoting::json) *p++ = '"';
+        p = put_text(p, text_, bytes, length, quoting);
+        if (quoting == Quoting::json) *p++ = '"';
         out_.advance(static_cast<size_t>(p - start));
     }
 
@@ -156,6 +490,21 @@ public:
     void native(const char* name, Quoting quoting) {
         const auto* p = reinterpret_cast<const uint8_t*>(name);
         const size_t length = std::strlen(name);
+        // Most names are plain ASCII that neither format changes or quotes
+        // (a report file's name has fewer than PATH_MAX bytes).
+        constexpr size_t longest_plain = 4096;
+        if (length < longest_plain && std::all_of(p, p + length, [](uint8_t b) {
+                return b >= ' ' && b <= 0x7F && b != '"' && b != '\\' && b != ',';
+            })) {
+            const bool json = quoting == Quoting::json;
+            char* const start = out_.room(length + 2);
+            char* q = start;
+            if (json) *q++ = '"';
+            q = std::copy_n(name, length, q);
+            if (json) *q++ = '"';
+            out_.advance(static_cast<size_t>(q - start));
+            return;
+        }
         const bool quoted = quoting == Quoting::json || std::any_of(p, p + length, [](uint8_t b) {
                                 return b == '"' || b == ',' || b == '\r' || b == '\n';
                             });
@@ -171,64 +520,28 @@ public:
         if (quoted) out_.put('"');
     }
 
-    // An exact decimal: the integer digits without leading zeros (at least
-    // one), the point and the stored decimals; after the separator before,
-    // when it is one (numbers come in long runs).
-    void number(const uint8_t* digits, int width, int decimals, char before = '\0') {
-        char* const text = out_.room(static_cast<size_t>(width) + 3);
-        int n = 0;
-        if (before != '\0') text[n++] = before;
-        const int integer = width - decimals;
-        int i = 0;
-        while (i < integer - 1 && digit(digits[i]) == '0') ++i;
-        if (integer <= 0) text[n++] = '0';
-        for (; i < integer; ++i) text[n++] = digit(digits[i]);
-        if (decimals > 0) {
-            text[n++] = '.';
-            for (int k = integer; k < width; ++k) text[n++] = digit(digits[k]);
-        }
-        out_.advance(static_cast<size_t>(n));
+    // An exact decimal of a digits field's shape.
+    void number(const uint8_t* digits, Slice shape) {
+        char* const start = out_.room(shape.length + 2 + sizeof(uint64_t));
+        out_.advance(static_cast<size_t>(put_number(start, number_value(shape), digits) - start));
     }
 
-    // The digits as stored, a byte that is none as '0'.
-    void digits(const uint8_t* bytes, int width, bool quoted) {
-        char* const start = out_.room(static_cast<size_t>(width) + 2);
-        char* p = start;
-        if (quoted) *p++ = '"';
-        for (int i = 0; i < width; ++i) *p++ = digit(bytes[i]);
-        if (quoted) *p++ = '"';
-        out_.advance(static_cast<size_t>(p - start));
+    // "2026-12-19", or nothing for no date.
+    void iso_date(bool valid, CalendarDate date) {
+        char* const start = out_.room(iso_date_length);
+        out_.advance(static_cast<size_t>(put_iso_date(start, valid, date) - start));
     }
 
-    // "2026-12-19", or nothing (an empty string in JSON) for no date.
-    void iso_date(bool valid, CalendarDate date, Quoting quoting) {
-        if (quoting == Quoting::json) out_.put('"');
-        if (valid) {
-            char text[iso_date_length];
-            format_iso_date(date, text);
-            out_.put(text, sizeof text);
-        }
-        if (quoting == Quoting::json) out_.put('"');
+    // A report of a layout, after its file name.
+    void report(const Layout& layout, const Sources& s) {
+        char* const start = out_.room(layout.most_bytes());
+        out_.advance(static_cast<size_t>(layout.write(start, s) - start));
     }
 
+    const TextTable& table() const { return text_; }
     Output& out() { return out_; }
 
 private:
-    static constexpr size_t max_escaped = 6;
-
-    // Most text fields are mostly blank: whole words of blanks go at once.
-    static int trimmed_length(const uint8_t* bytes, int length) {
-        constexpr uint64_t blanks = 0x2020202020202020u;
-        while (length >= 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, bytes + length - 8, sizeof word);
-            if (word != blanks && word != 0) break;
-            length -= 8;
-        }
-        while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
-        return length;
-    }
-
     void put_escaped(const char* bytes, size_t count, Quoting quoting) {
         char* const start = out_.room(max_escaped);
         out_.advance(static_cast<size_t>(escaped(start, bytes, count, quoting) - start));
@@ -287,84 +600,42 @@ constexpr const char* csv_header =
     "telephone,business_conferences,other_a,other_b,other_c,total_expenses,advance_cash,advance_air_fare,"
     "advance_other,total_advances,balance_due_company,balance_due_employee,week_ending_iso\r\n";
 
-void put_csv_row(Writer& w, const Report& report) {
-    const ReportRecord& r = report.record;
-    const ReportTotals& t = report.totals;
-    Output& out = w.out();
-    auto text = [&](Slice s) { w.text(r.at(s), s.length, Quoting::csv); };
+// A row after its file name.
+Layout csv_layout() {
+    Layout l;
+    for (Slice s : {field::employee_name, field::location}) {
+        l.literal(",");
+        l.add(Value::csv_text, Block::record, s, 0);
+    }
+    l.literal(",");
+    l.add(Value::digits_6, Block::record, field::week_ending_date, 0);
+    l.literal(",");
+    l.add(Value::week_ending_shown, Block::record, 0, 0);
+    l.literal(",");
+    l.add(Value::csv_text, Block::record, field::trip_purpose, 0);
     // Each amount after its comma.
-    auto amount = [&](const uint8_t* digits, Slice s) { w.number(digits, s.length, s.decimals, ','); };
-
-    w.native(report.file, Quoting::csv);
-    out.put(',');
-    text(field::employee_name);
-    out.put(',');
-    text(field::location);
-    out.put(',');
-    w.digits(r.at(field::week_ending_date), field::week_ending_date.length, false);
-    out.put(',');
-    // The date as page 1 shows it, without the blanks around it.
-    uint8_t stored[6], shown[8];
-    for (int i = 0; i < 6; ++i) stored[i] = static_cast<uint8_t>(digit(r.at(field::week_ending_date)[i]));
-    format_date(stored, shown);
-    int first = 0, end = 8;
-    while (first < end && shown[first] == ' ') ++first;
-    while (end > first && shown[end - 1] == ' ') --end;
-    w.text(shown + first, end - first, Quoting::csv);
-    out.put(',');
-    text(field::trip_purpose);
-    amount(t.at(total::total_miles), total::total_miles);
-    amount(r.at(field::mileage_rate), field::mileage_rate);
-    amount(t.at(total::mileage_total), total::mileage_total);
-    for (int k = 0; k < 14; ++k) amount(t.at(total::line_totals, k), total::line_totals);
-    amount(t.at(total::total_expenses), total::total_expenses);
-    for (Slice s : {field::advance_cash, field::advance_air_fare, field::advance_other}) amount(r.at(s), s);
-    for (Slice s : {total::total_advances, total::balance_due_company, total::balance_due_employee}) amount(t.at(s), s);
-    out.put(',');
-    const WeekDates week(r);
-    w.iso_date(week.valid, week.ending, Quoting::csv);
-    out.put("\r\n", 2);
+    auto amount = [&](Block block, Slice s, int index) {
+        l.literal(",");
+        l.add(number_value(s), block, s, index);
+    };
+    amount(Block::totals, total::total_miles, 0);
+    amount(Block::record, field::mileage_rate, 0);
+    amount(Block::totals, total::mileage_total, 0);
+    for (int k = 0; k < 14; ++k) amount(Block::totals, total::line_totals, k);
+    amount(Block::totals, total::total_expenses, 0);
+    for (Slice s : {field::advance_cash, field::advance_air_fare, field::advance_other}) amount(Block::record, s, 0);
+    for (Slice s : {total::total_advances, total::balance_due_company, total::balance_due_employee})
+        amount(Block::totals, s, 0);
+    l.literal(",");
+    l.add(Value::week_ending_iso, Block::record, 0, 0);
+    l.literal("\r\n");
+    l.finish();
+    return l;
 }
 
 // ---- JSON
 
-// Keys and their separators: the first of an object or array gets no comma.
-class JsonObject {
-public:
-    explicit JsonObject(Output& out) : out_(out) { out_.put('{'); }
-    ~JsonObject() { out_.put('}'); }
-    JsonObject(const JsonObject&) = delete;
-    JsonObject& operator=(const JsonObject&) = delete;
-    // The separator, the quoted name and the colon at once.
-    void key(std::string_view name) {
-        char* const start = out_.room(name.size() + 4);
-        char* p = start;
-        if (!first_) *p++ = ',';
-        first_ = false;
-        *p++ = '"';
-        std::memcpy(p, name.data(), name.size());
-        p += name.size();
-        *p++ = '"';
-        *p++ = ':';
-        out_.advance(static_cast<size_t>(p - start));
-    }
-
-private:
-    Output& out_;
-    bool first_ = true;
-};
-
 constexpr Slice element(Slice s, int index) { return Slice{s.at(index), s.length, 1, s.decimals}; }
-
-template <class Value>
-void json_array(Output& out, int count, Value value) {
-    out.put('[');
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) out.put(',');
-        value(i);
-    }
-    out.put(']');
-}
 
 // How a slice is written: text as a string, digits as an exact number,
 // dates as a string of their digits.
@@ -416,76 +687,130 @@ constexpr JsonField last_totals[] = {
     {"daily_totals", total::daily_totals, Kind::number},
 };
 
-void put_value(Writer& w, const uint8_t* bytes, const JsonField& f) {
+// Every number and date has a shape the layout writes.
+constexpr bool shapes_known(const JsonField* first, const JsonField* last) {
+    for (; first != last; ++first) {
+        if (first->kind == Kind::number && number_value(first->slice) == Value::none) return false;
+        if (first->kind == Kind::date && first->slice.length != 6 && first->slice.length != 2) return false;
+    }
+    return true;
+}
+#define ROVAT_SHAPES_KNOWN(fields) static_assert(shapes_known(std::begin(fields), std::end(fields)))
+ROVAT_SHAPES_KNOWN(head_fields);
+ROVAT_SHAPES_KNOWN(trip_fields);
+ROVAT_SHAPES_KNOWN(advance_fields);
+ROVAT_SHAPES_KNOWN(conference_fields);
+ROVAT_SHAPES_KNOWN(tail_fields);
+ROVAT_SHAPES_KNOWN(first_totals);
+ROVAT_SHAPES_KNOWN(last_totals);
+#undef ROVAT_SHAPES_KNOWN
+static_assert(number_value(field::hotel) == Value::number_6_2 && number_value(total::line_totals) == Value::number_8_2);
+
+// An object's keys: the separator, the quoted name and the colon; the
+// first of an object gets no comma.
+class JsonKeys {
+public:
+    JsonKeys(Layout& layout, bool first) : layout_(layout), first_(first) {}
+    void key(std::string_view name) {
+        if (!first_) layout_.literal(",");
+        first_ = false;
+        layout_.literal("\"");
+        layout_.literal(name);
+        layout_.literal("\":");
+    }
+
+private:
+    Layout& layout_;
+    bool first_;
+};
+
+// A field's value, or count of its elements as the items of an array.
+void json_value(Layout& l, Block block, const JsonField& f, int index, int count = 1) {
     switch (f.kind) {
-        case Kind::text: w.text(bytes, f.slice.length, Quoting::json); break;
-        case Kind::number: w.number(bytes, f.slice.length, f.slice.decimals); break;
-        case Kind::date: w.digits(bytes, f.slice.length, true); break;
+        case Kind::text:
+            l.literal("\"");
+            l.add(Value::json_text, block, f.slice, index, count, "\",\"");
+            l.literal("\"");
+            break;
+        case Kind::number: l.add(number_value(f.slice), block, f.slice, index, count, ","); break;
+        case Kind::date:
+            l.literal("\"");
+            l.add(f.slice.length == 6 ? Value::digits_6 : Value::digits_2, block, f.slice, index, count, "\",\"");
+            l.literal("\"");
+            break;
     }
 }
 
-// Each field as a key, its value read from block (the record's or the
-// totals' bytes); element is the one element of an array of objects.
+// Each field as a key and its value; element is the one element of an
+// array of objects; a slice of several elements otherwise an array.
 template <size_t N>
-void put_fields(Writer& w, JsonObject& o, const uint8_t* block, const JsonField (&fields)[N], int element = -1) {
+void json_fields(Layout& l, JsonKeys& o, Block block, const JsonField (&fields)[N], int element = -1) {
     for (const JsonField& f : fields) {
         o.key(f.name);
         if (element >= 0 || f.slice.count == 1) {
-            put_value(w, block + f.slice.at(element < 0 ? 0 : element), f);
+            json_value(l, block, f, element < 0 ? 0 : element);
             continue;
         }
-        if (f.kind != Kind::number) {
-            json_array(w.out(), f.slice.count, [&](int i) { put_value(w, block + f.slice.at(i), f); });
-            continue;
-        }
-        // Most arrays are of amounts: each after its separator, in one loop.
-        w.out().put('[');
-        for (int i = 0; i < f.slice.count; ++i)
-            w.number(block + f.slice.at(i), f.slice.length, f.slice.decimals, i > 0 ? ',' : '\0');
-        w.out().put(']');
+        l.literal("[");
+        json_value(l, block, f, 0, f.slice.count);
+        l.literal("]");
     }
 }
 
-void put_json_report(Writer& w, const Report& report) {
-    const uint8_t* record = report.record.bytes;
-    const uint8_t* totals = report.totals.bytes;
-    Output& out = w.out();
+template <class Element>
+void json_array(Layout& l, int count, Element element) {
+    l.literal("[");
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) l.literal(",");
+        element(i);
+    }
+    l.literal("]");
+}
 
-    JsonObject o(out);
-    o.key("file");
-    w.native(report.file, Quoting::json);
-    put_fields(w, o, record, head_fields);
-    const WeekDates week(report.record);
+// A report's object after its first key, the file name.
+Layout json_layout() {
+    Layout l;
+    JsonKeys o(l, false);
+    json_fields(l, o, Block::record, head_fields);
     o.key("week_ending_iso");
-    w.iso_date(week.valid, week.ending, Quoting::json);
-    put_fields(w, o, record, trip_fields);
+    l.literal("\"");
+    l.add(Value::week_ending_iso, Block::record, 0, 0);
+    l.literal("\"");
+    json_fields(l, o, Block::record, trip_fields);
     for (int k = 0; k < 14; ++k) {
         const JsonField line[] = {{line_names[k], field::expense_lines[k], Kind::number}};
-        put_fields(w, o, record, line);
+        json_fields(l, o, Block::record, line);
     }
-    put_fields(w, o, record, advance_fields);
+    json_fields(l, o, Block::record, advance_fields);
     o.key("conferences");
-    json_array(out, field::conference_date.count, [&](int i) {
-        JsonObject c(out);
-        put_fields(w, c, record, conference_fields, i);
+    json_array(l, field::conference_date.count, [&](int i) {
+        l.literal("{");
+        JsonKeys c(l, true);
+        json_fields(l, c, Block::record, conference_fields, i);
+        l.literal("}");
     });
-    put_fields(w, o, record, tail_fields);
+    json_fields(l, o, Block::record, tail_fields);
     o.key("dates_iso");
-    json_array(out, 7,
-               [&](int d) { w.iso_date(week.valid, week.valid ? week.day(d) : CalendarDate{}, Quoting::json); });
+    l.literal("[\"");
+    l.add(Value::day_iso, Block::record, 0, 0, 7, "\",\"");
+    l.literal("\"]");
 
     o.key("totals");
-    JsonObject t(out);
-    put_fields(w, t, totals, first_totals);
+    l.literal("{");
+    JsonKeys t(l, true);
+    json_fields(l, t, Block::totals, first_totals);
     t.key("line_totals");
-    {
-        JsonObject lines(out);
-        for (int k = 0; k < 14; ++k) {
-            const JsonField line[] = {{line_names[k], element(total::line_totals, k), Kind::number}};
-            put_fields(w, lines, totals, line);
-        }
+    l.literal("{");
+    JsonKeys lines(l, true);
+    for (int k = 0; k < 14; ++k) {
+        const JsonField line[] = {{line_names[k], element(total::line_totals, k), Kind::number}};
+        json_fields(l, lines, Block::totals, line);
     }
-    put_fields(w, t, totals, last_totals);
+    l.literal("}");
+    json_fields(l, t, Block::totals, last_totals);
+    l.literal("}}");
+    l.finish();
+    return l;
 }
 
 // ---- CSV, one row per expense
@@ -563,17 +888,17 @@ void put_line_row(Writer& w, const Report& report, const WeekDates& week, const 
     out.put(',');
     w.text(report.record.at(field::employee_name), field::employee_name.length, Quoting::csv);
     out.put(',');
-    w.iso_date(week.valid, week.ending, Quoting::csv);
+    w.iso_date(week.valid, week.ending);
     out.put(',');
     if (row.day >= 0) out.put(day_names + 3 * row.day, 3);
     out.put(',');
-    if (row.day >= 0) w.iso_date(week.valid, week.valid ? week.day(row.day) : CalendarDate{}, Quoting::csv);
+    if (row.day >= 0) w.iso_date(week.valid, week.valid ? week.day(row.day) : CalendarDate{});
     out.put(',');
     out.put(row.line);
     out.put(',');
-    if (row.miles != nullptr) w.number(row.miles, field::allowable_miles.length, 0);
+    if (row.miles != nullptr) w.number(row.miles, field::allowable_miles);
     out.put(',');
-    w.number(row.amount, row.amount_slice.length, row.amount_slice.decimals);
+    w.number(row.amount, row.amount_slice);
     out.put(',');
     if (row.description != nullptr) w.text(row.description->bytes(), row.description->length(), Quoting::csv);
     out.put("\r\n", 2);
@@ -609,10 +934,14 @@ struct Exporter {
     Writer writer{out};
     ReportRecord record{};
     ReportTotals totals{};
+    // The layout of a report in CSV or JSON (empty for the tidy rows).
+    Layout layout;
     int written = 0;
     bool refused = false;
 
     void begin() {
+        if (format == ExportFormat::csv) layout = csv_layout();
+        if (format == ExportFormat::json) layout = json_layout();
         out.put(format == ExportFormat::csv ? csv_header : format == ExportFormat::csv_lines ? lines_header : "[");
     }
     // A name of the directory's listing that turns out to be no report
@@ -620,14 +949,13 @@ struct Exporter {
     void report(const char* name, bool listed) {
         if (!take_report(name, listed, record, refused)) return;
         compute_totals(record, totals);
-        const Report r{name, record, totals};
-        if (format == ExportFormat::csv) {
-            put_csv_row(writer, r);
-        } else if (format == ExportFormat::csv_lines) {
-            put_line_rows(writer, r);
+        if (format == ExportFormat::csv_lines) {
+            put_line_rows(writer, Report{name, record, totals});
         } else {
-            out.put(written == 0 ? "\n" : ",\n");
-            put_json_report(writer, r);
+            if (format == ExportFormat::json) out.put(written == 0 ? "\n{\"file\":" : ",\n{\"file\":");
+            writer.native(name, format == ExportFormat::json ? Quoting::json : Quoting::csv);
+            const WeekDates week(record);
+            writer.report(layout, Sources{record, totals, week, writer.table()});
         }
         ++written;
     }
