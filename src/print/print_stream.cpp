@@ -119,19 +119,50 @@ void blank_controls(uint8_t* text, size_t count) {
         if (text[i] < 0x20 || text[i] == 0x7F) text[i] = ' ';
 }
 
-// A form row from the template as stored, with its values written in.
-void build_row(const PrintedReport& report, int row, uint8_t* line) {
-    std::memcpy(line, print_template_row(row), print_columns);
+// The cells write_value fills for a form.
+constexpr int printed_width(Form form, int length) {
+    switch (form) {
+        case Form::text: return length;
+        case Form::miles: return 5;
+        case Form::amount: return 7;
+        case Form::signed_amount: return 8;
+        case Form::total: return 8;
+        case Form::signed_total: return 9;
+        case Form::date: return 8;
+        case Form::rate: return 4;
+    }
+    return print_columns + 1;
+}
+
+// Every value is written once into the whole page, so each must stay in its
+// own row and on the page.
+constexpr bool values_fit_their_rows() {
+    for (int v = 0; v < value_table.count; ++v) {
+        const PrintValue& value = value_table.values[v];
+        const int last = value.slice.count - 1;
+        if (value.row + last * value.row_step >= print_template_rows ||
+            value.column + last * value.column_step + printed_width(value.form, value.slice.length) > print_columns)
+            return false;
+    }
+    return true;
+}
+static_assert(values_fit_their_rows());
+
+// The form as stored with every value written in, rows 0 to 60.
+using FormPage = uint8_t[print_template_rows * print_columns];
+
+void build_page(const PrintedReport& report, FormPage& page) {
+    std::memcpy(page, print_template_image, sizeof page);
     for (int v = 0; v < value_table.count; ++v) {
         const PrintValue& value = value_table.values[v];
         for (int i = 0; i < value.slice.count; ++i) {
-            if (value.row + i * value.row_step != row) continue;
             const uint8_t* digits =
                 value.source == Source::record ? report.record.at(value.slice, i) : report.totals.at(value.slice, i);
+            uint8_t* line = page + (value.row + i * value.row_step) * print_columns;
             write_value(line, value.column + i * value.column_step, value.form, digits, value.slice.length);
         }
     }
-    blank_controls(line, print_columns);
+    blank_controls(page, sizeof page);
 }
 
 // Appends while there is room; the count says how much was written.
@@ -147,12 +178,10 @@ struct Stream {
     void put(uint8_t byte) { put(&byte, 1); }
 };
 
-void put_form_row(const PrintedReport& report, Stream& stream, int row) {
-    uint8_t line[print_line_size];
-    build_row(report, row, line);
-    line[print_columns] = 10;  // LF, then CR
-    line[print_columns + 1] = 13;
-    stream.put(line, sizeof line);
+void put_form_row(const FormPage& page, Stream& stream, int row) {
+    static constexpr uint8_t line_end[] = {10, 13};  // LF, then CR
+    stream.put(page + row * print_columns, print_columns);
+    stream.put(line_end, sizeof line_end);
 }
 
 // Columns 0-29 the name, the heading at 56 (Epson) or 58 (LaserJet, with a
@@ -191,11 +220,13 @@ size_t build_print_stream(const PrintedReport& report, uint8_t* out, size_t capa
         put_title_line(report, stream, false);
         stream.put(condensed_on, sizeof condensed_on);
     }
+    FormPage page;
+    build_page(report, page);
     for (int row = 0; row < 60; ++row) {
         if (laserjet && row == 59)
-            for (int n = 0; n < 3; ++n) put_form_row(report, stream, spacer_row);
-        put_form_row(report, stream, row);
-        if (laserjet && doubled_on_laserjet(row)) put_form_row(report, stream, blank_ruled_row);
+            for (int n = 0; n < 3; ++n) put_form_row(page, stream, spacer_row);
+        put_form_row(page, stream, row);
+        if (laserjet && doubled_on_laserjet(row)) put_form_row(page, stream, blank_ruled_row);
     }
     if (laserjet)
         stream.put(laserjet_end, sizeof laserjet_end);
