@@ -2,6 +2,7 @@
 // cells, framed by the chosen printer's control sequences.
 #include "print/print_stream.h"
 
+#include <array>
 #include <cstring>
 
 #include "print/printer.h"
@@ -114,10 +115,23 @@ void write_value(uint8_t* line, int column, Form form, const uint8_t* digits, in
 // (a record not yet cleared, blank on the screen) would be dropped and pull
 // the rest of the line out of its columns. They print as blanks; code page
 // 437 characters from 0x80 up print as they are.
+constexpr bool is_control(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+constexpr auto printed_byte = [] {
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = is_control(static_cast<uint8_t>(b)) ? ' ' : static_cast<uint8_t>(b);
+    return table;
+}();
 void blank_controls(uint8_t* text, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        if (text[i] < 0x20 || text[i] == 0x7F) text[i] = ' ';
+    for (size_t i = 0; i < count; ++i) text[i] = printed_byte[text[i]];
 }
+
+// Only the values can bring control bytes onto the page.
+constexpr bool template_prints_as_stored() {
+    for (uint8_t byte : print_template_image)
+        if (is_control(byte)) return false;
+    return true;
+}
+static_assert(template_prints_as_stored());
 
 // The cells write_value fills for a form.
 constexpr int printed_width(Form form, int length) {
@@ -159,10 +173,11 @@ void build_page(const PrintedReport& report, FormPage& page) {
             const uint8_t* digits =
                 value.source == Source::record ? report.record.at(value.slice, i) : report.totals.at(value.slice, i);
             uint8_t* line = page + (value.row + i * value.row_step) * print_columns;
-            write_value(line, value.column + i * value.column_step, value.form, digits, value.slice.length);
+            const int column = value.column + i * value.column_step;
+            write_value(line, column, value.form, digits, value.slice.length);
+            blank_controls(line + column, static_cast<size_t>(printed_width(value.form, value.slice.length)));
         }
     }
-    blank_controls(page, sizeof page);
 }
 
 // Appends while there is room; the count says how much was written.
