@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 256) return -1;
-    rovat::fuzz::enter_clean_scratch_directory();
+    rovat::fuzz::enter_clean_scratch_directory({"rovat.cfg"});
     rovat::fuzz::write_file("rovat.cfg", data, size);
 
     rovat::fuzz::CheckingPlatform platform;

@@ -30,7 +30,7 @@ void script_open_show_print(rovat::HeadlessPlatform& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return -1;
-    rovat::fuzz::enter_clean_scratch_directory();
+    rovat::fuzz::enter_clean_scratch_directory({"REPORT", "rovat.cfg"});
 
     // Only a file of exactly the record's size is loaded; any other length
     // leaves the record as it was (all 0 in a fresh program), which is what

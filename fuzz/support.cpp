@@ -1,21 +1,104 @@
 #include "support.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "app/config.h"
+#include "core/config_record.h"
+#include "platform/files.h"
 #include "report/record.h"
 
 namespace rovat::fuzz {
 namespace {
 
+// The scratch directory, open for the whole fuzzing run.
 std::string scratch;
+DIR* scratch_listing = nullptr;
+
+// rovat.cfg as start-up creates it where there is none, and that file held
+// open: while the name still leads to it with those bytes, a start-up that
+// reads it goes on exactly as one that would create it again.
+std::string created_config;
+int config_fd = -1;
+struct stat config_held {};
+
+void make_scratch_directory() {
+    // In memory where there is a tmpfs: a save's fsync and every file the
+    // program writes then cost no disk work.
+    char in_memory[] = "/dev/shm/rovat-fuzz-XXXXXX";
+    char pattern[] = "/tmp/rovat-fuzz-XXXXXX";
+    if (mkdtemp(in_memory) != nullptr)
+        scratch = in_memory;
+    else if (mkdtemp(pattern) != nullptr)
+        scratch = pattern;
+    else
+        std::abort();
+    // Memory on a tmpfs: the directory goes when the fuzzer ends.
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(scratch, error);
+    });
+    // The program names everything from the directory it starts in and never
+    // leaves it, so entering it once is enough.
+    if (chdir(scratch.c_str()) != 0) std::abort();
+    scratch_listing = opendir(".");
+    if (scratch_listing == nullptr) std::abort();
+    ConfigRecord config = builtin_config;
+    load_config(os::current_directory_handle, config);
+    created_config = read_file(config_file_name);
+    if (created_config.empty()) std::abort();
+}
+
+bool same_as_held(const struct stat& now) {
+    return config_fd >= 0 && now.st_dev == config_held.st_dev && now.st_ino == config_held.st_ino;
+}
+
+// rovat.cfg is still the file start-up would create, with nothing else
+// linked to it (the other names are gone by now).
+bool config_as_created(int directory) {
+    struct stat now {};
+    if (fstatat(directory, config_file_name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
+        now.st_nlink != 1 || static_cast<size_t>(now.st_size) != created_config.size())
+        return false;
+    if (!same_as_held(now)) {
+        if (config_fd >= 0) close(config_fd);
+        config_fd = openat(directory, config_file_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (config_fd < 0 || fstat(config_fd, &config_held) != 0 || !same_as_held(now)) return false;
+    }
+    if (now.st_mode != config_held.st_mode || now.st_uid != config_held.st_uid || now.st_gid != config_held.st_gid)
+        return false;
+    // Read through the held descriptor: a rewrite in place shows here, and a
+    // replacement is another file.
+    char bytes[64];
+    const ssize_t n = pread(config_fd, bytes, sizeof bytes, 0);
+    return n >= 0 && static_cast<size_t>(n) == created_config.size() &&
+           std::memcmp(bytes, created_config.data(), created_config.size()) == 0;
+}
+
+bool among(const char* name, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (std::strcmp(name, n) == 0) return true;
+    return false;
+}
+
+// Without the sanitizers' checks, so that it runs as a few vector
+// instructions: a memcmp here would also hand the record's bytes to the
+// fuzzer's comparison tables at every screen.
+__attribute__((no_sanitize("address", "undefined"))) bool same_bytes(const void* a, const void* b, size_t count) {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    unsigned char differ = 0;
+    for (size_t i = 0; i < count; ++i) differ |= static_cast<unsigned char>(x[i] ^ y[i]);
+    return differ == 0;
+}
 
 [[noreturn]] void fail(const char* what, int index, const std::string& want, const uint8_t* got, int n) {
     std::fprintf(stderr, "fuzz check failed: %s[%d] want %s got %.*s\n", what, index, want.c_str(), n,
@@ -58,38 +141,49 @@ bool shows(const VideoBuffer& video, int row, int column, const char* text) {
 
 }  // namespace
 
-void enter_clean_scratch_directory() {
-    if (scratch.empty()) {
-        // In memory where there is a tmpfs: a save's fsync and every file the
-        // program writes then cost no disk work.
-        char in_memory[] = "/dev/shm/rovat-fuzz-XXXXXX";
-        char pattern[] = "/tmp/rovat-fuzz-XXXXXX";
-        if (mkdtemp(in_memory) != nullptr)
-            scratch = in_memory;
-        else if (mkdtemp(pattern) != nullptr)
-            scratch = pattern;
-        else
-            std::abort();
-        // Memory on a tmpfs: the directory goes when the fuzzer ends.
-        std::atexit([] {
+void enter_clean_scratch_directory(std::initializer_list<const char*> rewritten) {
+    if (scratch.empty()) make_scratch_directory();
+    const int directory = dirfd(scratch_listing);
+    rewinddir(scratch_listing);
+    bool config_seen = false;
+    while (const dirent* entry = readdir(scratch_listing)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (entry->d_type == DT_REG && among(name, rewritten)) continue;
+        if (std::strcmp(name, config_file_name) == 0) {
+            config_seen = true;
+            continue;
+        }
+        if (unlinkat(directory, name, 0) != 0) {
             std::error_code error;
-            std::filesystem::remove_all(scratch, error);
-        });
+            std::filesystem::remove_all(scratch + "/" + name, error);
+        }
     }
-    if (chdir(scratch.c_str()) != 0) std::abort();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch, error))
-        std::filesystem::remove_all(entry.path(), error);
+    if (config_seen && !among(config_file_name, rewritten) && !config_as_created(directory)) {
+        std::error_code error;
+        std::filesystem::remove_all(scratch + "/" + config_file_name, error);
+    }
 }
 
 void write_file(const char* name, const uint8_t* data, size_t size) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) std::abort();
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) std::abort();
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
 }
 
 std::string read_file(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return bytes;
 }
 
 Key key_for_byte(uint8_t byte) {
@@ -163,7 +257,11 @@ int CheckingPlatform::run() {
 }
 
 void CheckingPlatform::present(const VideoBuffer& video, int cursor_row, int cursor_col) {
-    HeadlessPlatform::present(video, cursor_row, cursor_col);
+    // Checked where it is, not copied: the program's screen stays as it was
+    // presented until the input after it is read.
+    ++presents;
+    last_cursor_row = cursor_row;
+    last_cursor_col = cursor_col;
     if (cursor_row < 0 || cursor_row >= screen_rows || cursor_col < 0 || cursor_col >= screen_columns) {
         std::fprintf(stderr, "fuzz: cursor at %d,%d\n", cursor_row, cursor_col);
         std::abort();
@@ -176,8 +274,8 @@ void CheckingPlatform::present(const VideoBuffer& video, int cursor_row, int cur
     // The totals follow from the record alone: they need checking again only
     // when either has changed since they last passed.
     if (program_->state.current_page != Page::none &&
-        (!checked_ || std::memcmp(&checked_record_, &program_->record, sizeof checked_record_) != 0 ||
-         std::memcmp(&checked_totals_, &program_->totals, sizeof checked_totals_) != 0)) {
+        (!checked_ || !same_bytes(&checked_record_, &program_->record, sizeof checked_record_) ||
+         !same_bytes(&checked_totals_, &program_->totals, sizeof checked_totals_))) {
         check_totals(program_->record, program_->totals);
         checked_record_ = program_->record;
         checked_totals_ = program_->totals;
@@ -188,6 +286,7 @@ void CheckingPlatform::present(const VideoBuffer& video, int cursor_row, int cur
 
 Input CheckingPlatform::read_input() {
     Input input = HeadlessPlatform::read_input();
+    const VideoBuffer& last_presented = program_->screen.video();
     if (shows(last_presented, 11, 6, "Enter New Directory:")) return Key{13, scan::enter};
     Key& key = input.key;
     if (!input.is_mouse && shows(last_presented, 11, 27, "Enter Filename to save:") &&

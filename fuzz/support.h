@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "app/program.h"
@@ -13,8 +14,10 @@
 namespace rovat::fuzz {
 
 // Makes (once) and enters a private scratch directory and empties it, so
-// every run starts in the same place.
-void enter_clean_scratch_directory();
+// every run starts in the same place. The regular files named in rewritten
+// stay, for the caller writes them afresh; so does rovat.cfg while it holds
+// exactly what start-up creates where there is none.
+void enter_clean_scratch_directory(std::initializer_list<const char*> rewritten = {});
 void write_file(const char* name, const uint8_t* data, size_t size);
 std::string read_file(const char* name);
 
