@@ -209,15 +209,21 @@ TEST(RecoveryInAPty, TwoLiveSessionsNeverOfferEachOthersFiles) {
     EXPECT_TRUE(test::names_in(state.path() + "/rovat").empty()) << "left after Quit";
 }
 
-// The system calls of a session that stores two values, as strace saw them.
+// The system calls of a session that stores three values, as strace saw them.
 std::vector<std::string> traced_writes(const TempDir& work, const TempDir& state, const std::string& strace) {
     const std::string log = work.file("trace.log");
     PtySession::Options options = options_for(work, state);
     options.in_child = [strace, log] {
         // strace runs the program itself: what it calls is traced from its start.
-        const char* argv[] = {
-            strace.c_str(), "-f",        "-qq",        "-e",   "trace=openat,fsync,renameat,renameat2,rename",
-            "-o",           log.c_str(), ROVAT_BINARY, nullptr};
+        const char* argv[] = {strace.c_str(),
+                              "-f",
+                              "-qq",
+                              "-e",
+                              "trace=openat,fsync,fdatasync,renameat,renameat2,rename,pwrite64,write",
+                              "-o",
+                              log.c_str(),
+                              ROVAT_BINARY,
+                              nullptr};
         execv(strace.c_str(), const_cast<char* const*>(argv));
         _exit(127);
     };
@@ -225,6 +231,8 @@ std::vector<std::string> traced_writes(const TempDir& work, const TempDir& state
     if (!pty.press("\rn", "MON/00")) return {};
     pty.press("Zed\r\x1bOP", "Location or Department");
     pty.press("xLyon\r\x1bOP", "Week Ending Date");
+    pty.press("x\t\x1bOP", "purpose of travel");
+    pty.press("xFair\r\x1bOP", "Day of the Month");
     pty.send("x");
     pty.press("\x1b", "Files");
     pty.send("qQ");
@@ -235,20 +243,26 @@ std::vector<std::string> traced_writes(const TempDir& work, const TempDir& state
     return lines;
 }
 
+// The first write makes the file whole: the temporary file opened as fd N,
+// fsync(N), the rename over the .rec name, an fsync of the directory. Each
+// later one overwrites the other slot of fd N in place, then fdatasync(N).
+// Each is on disk before the screen (fd 1) shows the value.
 TEST(RecoveryInAPty, EachRenameFollowsTheFlushOfItsFileAndIsFlushedItself) {
     const char* strace = "/usr/bin/strace";
     if (::access(strace, X_OK) != 0) GTEST_SKIP() << "no strace (scripts/deps.sh test installs it)";
     TempDir work, state;
     const std::vector<std::string> lines = traced_writes(work, state, strace);
     ASSERT_FALSE(lines.empty()) << "nothing traced";
-    // Per write: the temporary file opened as fd N, fsync(N), the rename over
-    // the .rec name, then an fsync of the directory's descriptor.
     const std::regex opened(R"re(openat\((\d+), "([^"]+\.tmp)".* = (\d+)$)re");
     const std::regex renamed(R"re(rename(at2?)?\(.*"([^"]+)\.tmp", .*"[^"]+\.rec".* = 0$)re");
     const std::regex flushed(R"re(fsync\((\d+)\) += 0$)re");
+    const std::regex in_place(R"re(pwrite64\((\d+), .*, (\d+), (\d+)\) += (\d+)$)re");
+    const std::regex data_flushed(R"re(fdatasync\((\d+)\) += 0$)re");
+    const std::regex to_terminal(R"re(write\(1, )re");
     int renames = 0;
+    std::vector<size_t> offsets;
     std::string file_fd, directory_fd;
-    bool file_flushed = false, directory_pending = false;
+    bool file_flushed = false, directory_pending = false, in_place_pending = false;
     for (const std::string& line : lines) {
         std::smatch m;
         if (std::regex_search(line, m, opened)) {
@@ -261,10 +275,24 @@ TEST(RecoveryInAPty, EachRenameFollowsTheFlushOfItsFileAndIsFlushedItself) {
             EXPECT_FALSE(directory_pending) << "the last rename's directory was not flushed";
             directory_pending = true;
             ++renames;
+        } else if (std::regex_search(line, m, in_place) && m[1] == file_fd) {
+            EXPECT_EQ(renames, 1) << "written in place before the file was whole: " << line;
+            EXPECT_EQ(m[2], m[4]) << "written in part: " << line;
+            EXPECT_FALSE(in_place_pending) << "the last write in place was not flushed";
+            EXPECT_LE(std::stoul(m[2]), recovery_slot_size) << line;
+            offsets.push_back(std::stoul(m[3]));
+            in_place_pending = true;
+        } else if (std::regex_search(line, m, data_flushed) && m[1] == file_fd) {
+            in_place_pending = false;
+        } else if (std::regex_search(line, m, to_terminal)) {
+            EXPECT_FALSE(directory_pending || in_place_pending) << "shown before it was on disk: " << line;
         }
     }
-    EXPECT_EQ(renames, 2) << "one write per stored value";
+    EXPECT_EQ(renames, 1) << "one new file, then writes in place";
+    // One write per stored value, each into the slot the one before did not fill.
+    EXPECT_EQ(offsets, (std::vector<size_t>{recovery_slot_size, 0}));
     EXPECT_FALSE(directory_pending) << "the last rename's directory was not flushed";
+    EXPECT_FALSE(in_place_pending) << "the last write in place was not flushed";
 }
 
 std::string encoded_state(const char* host, const std::string& record, const std::string& report_path) {

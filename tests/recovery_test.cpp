@@ -108,10 +108,10 @@ struct DamageCase {
 };
 
 // Offsets into the encoding of sample_state: the header's strings start at
-// 40; the record follows the six strings.
+// 44; the record follows the six strings.
 size_t record_offset() {
     const RecoveryState s = sample_state();
-    return 40 + 6 * 2 + std::strlen(s.user) + std::strlen(s.host) + std::strlen(s.boot_id) +
+    return 44 + 6 * 2 + std::strlen(s.user) + std::strlen(s.host) + std::strlen(s.boot_id) +
            std::strlen(s.report_path) + std::strlen(s.startup_directory) + std::strlen(s.working_directory);
 }
 
@@ -138,10 +138,127 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"FlippedInTheRecord", [](std::vector<uint8_t>& b) { b[record_offset() + 231] ^= 0x01; },
                    RecoveryDamage::checksum},
         DamageCase{"FlippedInTheChecksum", [](std::vector<uint8_t>& b) { b.back() ^= 0x80; }, RecoveryDamage::checksum},
-        DamageCase{"AnotherVersion", [](std::vector<uint8_t>& b) { b[8] = 2; }, RecoveryDamage::other_version},
+        DamageCase{"AnotherVersion", [](std::vector<uint8_t>& b) { b[8] = recovery_version + 1; },
+                   RecoveryDamage::other_version},
         DamageCase{"BytesBeyondItsEnd", [](std::vector<uint8_t>& b) { b.push_back(0); }, RecoveryDamage::too_long},
         DamageCase{"NoRecoveryFile", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, RecoveryDamage::not_recovery}),
     test::case_name);
+
+// ---- two slots ----
+
+// The state of a session's write number sequence, each with a report of its own.
+RecoveryState written(uint64_t sequence) {
+    RecoveryState s = sample_state();
+    s.sequence = sequence;
+    const std::string report = test::sample_report(static_cast<char>('A' + sequence));
+    std::memcpy(s.record.bytes, report.data(), report_record_size);
+    return s;
+}
+
+// A file of two slots holding the writes numbered first and second (0: a
+// slot never written).
+std::vector<uint8_t> two_slots(uint64_t first, uint64_t second) {
+    std::vector<uint8_t> file(recovery_file_size, 0);
+    const uint64_t in[2] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        if (in[i] == 0) continue;
+        const std::vector<uint8_t> record = encoded(written(in[i]));
+        std::copy(record.begin(), record.end(), file.begin() + static_cast<long>(recovery_slot_offset(i)));
+    }
+    return file;
+}
+
+// A write into slot that stopped after count bytes, over what it held.
+void torn(std::vector<uint8_t>& file, int slot, uint64_t sequence, size_t count) {
+    const std::vector<uint8_t> record = encoded(written(sequence));
+    std::copy(record.begin(), record.begin() + static_cast<long>(count),
+              file.begin() + static_cast<long>(recovery_slot_offset(slot)));
+}
+
+void flip(std::vector<uint8_t>& file, int slot, size_t at) { file.at(recovery_slot_offset(slot) + at) ^= 0x10; }
+
+// What version 1 wrote: one record, with no sequence number.
+std::vector<uint8_t> version_1_file() {
+    std::vector<uint8_t> bytes = encoded(written(1));
+    bytes.erase(bytes.begin() + 28, bytes.begin() + 36);  // the sequence, after the time
+    bytes.resize(bytes.size() - 8);
+    bytes[8] = 1;
+    const size_t total = bytes.size() + 8;
+    for (int i = 0; i < 4; ++i) bytes[12 + i] = static_cast<uint8_t>(total >> (8 * i));
+    const uint64_t sum = fnv1a64(bytes.data(), bytes.size());
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+    return bytes;
+}
+
+using FileBytes = std::vector<uint8_t>;
+
+struct SlotCase {
+    const char* name;
+    uint64_t first, second;  // the writes in the two slots (0: never written)
+    void (*damage)(FileBytes& file);
+    RecoveryDamage expected;
+    uint64_t read;  // the write whose state comes back (for none)
+};
+
+class RecoverySlotTable : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(RecoverySlotTable, TheNewestWholeSlotIsRead) {
+    FileBytes file = two_slots(GetParam().first, GetParam().second);
+    GetParam().damage(file);
+    RecoveryState back;
+    ASSERT_EQ(decode_recovery(file.data(), file.size(), back), GetParam().expected);
+    if (GetParam().expected != RecoveryDamage::none) return;
+    EXPECT_EQ(back.sequence, GetParam().read);
+    EXPECT_EQ(bytes_of(back.record), bytes_of(written(GetParam().read).record));
+    EXPECT_STREQ(back.report_path, sample_state().report_path);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.entry.text), back.entry.length), "12.34");
+}
+
+void as_written(FileBytes&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecoverySlotTable,
+    ::testing::Values(
+        SlotCase{"OnlyTheFirstWritten", 1, 0, as_written, RecoveryDamage::none, 1},
+        SlotCase{"NewerInTheSecond", 1, 2, as_written, RecoveryDamage::none, 2},
+        SlotCase{"NewerInTheFirst", 3, 2, as_written, RecoveryDamage::none, 3},
+        SlotCase{"NewestTornInItsRecord", 3, 2, [](FileBytes& f) { torn(f, 1, 4, 1000); }, RecoveryDamage::none, 3},
+        SlotCase{"NewestTornInItsHeader", 1, 0, [](FileBytes& f) { torn(f, 1, 2, 20); }, RecoveryDamage::none, 1},
+        SlotCase{"NewestFlipped", 1, 2, [](FileBytes& f) { flip(f, 1, record_offset() + 500); }, RecoveryDamage::none,
+                 1},
+        SlotCase{"OlderFlipped", 1, 2, [](FileBytes& f) { flip(f, 0, 30); }, RecoveryDamage::none, 2},
+        SlotCase{"BothFlipped", 1, 2, [](FileBytes& f) { flip(f, 0, record_offset() + 10), flip(f, 1, 30); },
+                 RecoveryDamage::checksum, 0},
+        SlotCase{"TheOnlyOneFlipped", 0, 1, [](FileBytes& f) { flip(f, 1, 30); }, RecoveryDamage::checksum, 0},
+        SlotCase{"TheOnlyOneTorn", 0, 0, [](FileBytes& f) { torn(f, 0, 1, 1000); }, RecoveryDamage::checksum, 0},
+        SlotCase{"NeitherWritten", 0, 0, as_written, RecoveryDamage::empty, 0},
+        SlotCase{"BothOfAnotherVersion", 1, 2,
+                 [](FileBytes& f) { f[8] = f[recovery_slot_size + 8] = recovery_version + 1; },
+                 RecoveryDamage::other_version, 0},
+        // Not the size of two slots: read as one record, with bytes beyond it.
+        SlotCase{"OneByteShortOfTwoSlots", 1, 0, [](FileBytes& f) { f.pop_back(); }, RecoveryDamage::too_long, 0}),
+    test::case_name);
+
+TEST(RecoveryFormat, AFileOfVersion1IsStillRead) {
+    const FileBytes file = version_1_file();
+    RecoveryState back;
+    ASSERT_EQ(decode_recovery(file.data(), file.size(), back), RecoveryDamage::none);
+    EXPECT_EQ(back.sequence, 0u);
+    EXPECT_EQ(bytes_of(back.record), bytes_of(written(1).record));
+    EXPECT_STREQ(back.report_path, sample_state().report_path);
+    EXPECT_EQ(back.written_ns, sample_state().written_ns);
+    EXPECT_EQ(back.report_hash, sample_state().report_hash);
+}
+
+TEST(RecoveryFormat, AWholeNewFileHasTheRecordInTheFirstSlotAndNothingInTheSecond) {
+    const RecoveryState s = written(5);
+    std::vector<uint8_t> file(recovery_file_size);
+    ASSERT_EQ(encode_recovery_file(s, file.data(), file.size() - 1), 0u);
+    ASSERT_EQ(encode_recovery_file(s, file.data(), file.size()), recovery_file_size);
+    EXPECT_EQ(file, two_slots(5, 0));
+    EXPECT_EQ(recovery_slot_size % 4096, 0u);
+    EXPECT_GE(recovery_slot_size, recovery_file_max);
+}
 
 TEST(RecoveryFormat, CountsTheFieldsThatDiffer) {
     const RecoveryState s = sample_state();
@@ -223,6 +340,72 @@ TEST(RecoveryFile, IsWrittenAtTheFirstStoredChangeAndHoldsTheRecord) {
     ASSERT_EQ(stat((state.path() + "/rovat/" + state_files(state.path() + "/rovat")[0]).c_str(), &mode), 0);
     EXPECT_EQ(mode.st_mode & 0777, 0600u);
     EXPECT_TRUE(state_files(state.path() + "/rovat", ".tmp").empty());
+}
+
+// The record in one slot of a file's bytes, read alone.
+testing::AssertionResult slot_holds(const std::string& file, int slot, RecoveryState& state) {
+    if (file.size() != recovery_file_size) return testing::AssertionFailure() << file.size() << " bytes";
+    const auto* at = reinterpret_cast<const uint8_t*>(file.data()) + recovery_slot_offset(slot);
+    size_t total = 0;
+    for (int i = 0; i < 4; ++i) total |= static_cast<size_t>(at[12 + i]) << (8 * i);
+    if (total > recovery_slot_size)
+        return testing::AssertionFailure() << "slot " << slot << " of " << total << " bytes";
+    const RecoveryDamage damage = decode_recovery(at, total, state);
+    if (damage != RecoveryDamage::none)
+        return testing::AssertionFailure() << "slot " << slot << " " << damage_text(damage);
+    return testing::AssertionSuccess();
+}
+
+TEST(RecoveryFile, LaterWritesGoInPlaceIntoTheOtherSlotOfTheSameLockedFile) {
+    TempDir state;
+    Session s(state);
+    const std::string dir = state.path() + "/rovat";
+    new_report(s.keys());
+    std::vector<size_t> after;  // the key after each stored value
+    for (const char* value : {"Ann", "Lyon"}) after.push_back(s.keys().text(value).enter().script.size());
+    after.push_back(s.keys().tab().text("Fair").enter().script.size());  // over the date to the purpose
+    s.keys().tab();
+    struct Seen {
+        ino_t inode = 0;
+        std::string bytes;
+        bool locked = false;
+    };
+    std::vector<Seen> seen;
+    s.h.platform.before_key = [&](size_t n) {
+        if (std::find(after.begin(), after.end(), n) == after.end()) return;
+        const std::vector<std::string> files = state_files(dir);
+        ASSERT_EQ(files.size(), 1u);
+        const std::string path = dir + "/" + files[0];
+        Seen now;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        now.inode = st.st_ino;
+        now.bytes = test::read_file(path);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        now.locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        seen.push_back(now);
+    };
+    s.h.run();
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& now : seen) {
+        EXPECT_EQ(now.inode, seen[0].inode) << "a new file";
+        EXPECT_TRUE(now.locked) << "the session's lock was let go";
+    }
+    EXPECT_TRUE(state_files(dir, ".tmp").empty());
+    RecoveryState first, second, third;
+    ASSERT_TRUE(slot_holds(seen[0].bytes, 0, first));
+    EXPECT_EQ(seen[0].bytes.substr(recovery_slot_size), std::string(recovery_slot_size, '\0')) << "slot 1 written";
+    EXPECT_EQ(field_text(first.record, field::employee_name).substr(0, 4), "Ann ");
+    // Each later write fills the slot the one before did not, and leaves the other as it was.
+    EXPECT_EQ(seen[1].bytes.substr(0, recovery_slot_size), seen[0].bytes.substr(0, recovery_slot_size));
+    ASSERT_TRUE(slot_holds(seen[1].bytes, 1, second));
+    EXPECT_EQ(field_text(second.record, field::location), "Lyon      ");
+    EXPECT_EQ(seen[2].bytes.substr(recovery_slot_size), seen[1].bytes.substr(recovery_slot_size));
+    ASSERT_TRUE(slot_holds(seen[2].bytes, 0, third));
+    EXPECT_EQ(field_text(third.record, field::trip_purpose).substr(0, 5), "Fair ");
+    EXPECT_LT(first.sequence, second.sequence);
+    EXPECT_LT(second.sequence, third.sequence);
 }
 
 struct RemovalCase {
@@ -424,6 +607,54 @@ TEST_F(NextStart, AnUnnamedReportIsOfferedWithTheFieldsFilledIn) {
     )"));
 }
 
+struct NewestSlotCase {
+    const char* name;
+    // Damages the newest slot of a file's bytes, whose record is count bytes long.
+    void (*damage)(std::string& file, size_t count);
+};
+
+class NewestSlotDamaged : public NextStart, public ::testing::WithParamInterface<NewestSlotCase> {};
+
+// The last write (the typed "Par") went wrong; the one before it ("Lyon"
+// stored, nothing typed) is what comes back.
+TEST_P(NewestSlotDamaged, TheSlotBeforeItIsOffered) {
+    leave_a_file(state, work);
+    const std::string path = rovat_dir() + "/" + state_files(rovat_dir()).at(0);
+    std::string file = test::read_file(path);
+    RecoveryState newest;
+    ASSERT_TRUE(slot_holds(file, 1, newest));
+    ASSERT_EQ(entry_text(newest.entry), "Par");
+    GetParam().damage(file, encoded(newest).size());
+    test::write_file(path, file);
+    Session second(state);
+    test::KeyTrace trace(second.h);
+    const size_t dialog = test::KeyTrace::next(second.h);
+    second.keys().key('r');
+    const size_t resumed = test::KeyTrace::next(second.h);
+    second.keys().tab();
+    second.h.run();
+    EXPECT_EQ(trace.text(dialog, 7, 21, 29), "Unsaved changes were kept for");
+    EXPECT_EQ(trace.text(dialog, 10, 21, 29), "1 field differs from the file");
+    EXPECT_EQ(trace.text(resumed, 3, 2, 58),
+              "Name: Lyon" + std::string(22, ' ') + "Location/Dept:" + std::string(12, ' '));
+    EXPECT_EQ(field_text(second.h.program.record, field::employee_name).substr(0, 5), "Lyon ");
+    EXPECT_EQ(field_text(second.h.program.record, field::location), test::sample_report('A').substr(25, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NewestSlotDamaged,
+    ::testing::Values(
+        NewestSlotCase{"CutShortByAKill",
+                       [](std::string& f, size_t count) {
+                           std::fill_n(f.begin() + static_cast<long>(recovery_slot_size + 1000), count - 1000, '\0');
+                       }},
+        NewestSlotCase{"AFlippedByte", [](std::string& f, size_t count) { f.at(recovery_slot_size + count / 2) ^= 1; }},
+        NewestSlotCase{"NothingReachedTheDisk",
+                       [](std::string& f, size_t) {
+                           std::fill_n(f.begin() + static_cast<long>(recovery_slot_size), recovery_slot_size, '\0');
+                       }}),
+    test::case_name);
+
 struct ChoiceCase {
     const char* name;
     Key key;
@@ -598,6 +829,23 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedRecoveryFile,
                                                                write_bytes(p, other, other.size());
                                                            },
                                                            "is of another version"},
+                                           DamagedFileCase{"BothSlotsFlipped",
+                                                           [](const std::string& p, const std::vector<uint8_t>& b) {
+                                                               std::vector<uint8_t> two(recovery_file_size, 0);
+                                                               for (size_t at : {size_t{0}, recovery_slot_size}) {
+                                                                   std::copy(b.begin(), b.end(),
+                                                                             two.begin() + static_cast<long>(at));
+                                                                   two[at + b.size() - 900] ^= 0x04;
+                                                               }
+                                                               write_bytes(p, two, two.size());
+                                                           },
+                                                           "fails its checksum"},
+                                           DamagedFileCase{"TwoSlotsNeitherWritten",
+                                                           [](const std::string& p, const std::vector<uint8_t>&) {
+                                                               test::write_file(p,
+                                                                                std::string(recovery_file_size, '\0'));
+                                                           },
+                                                           "is empty"},
                                            DamagedFileCase{"ADirectory",
                                                            [](const std::string& p, const std::vector<uint8_t>&) {
                                                                std::filesystem::create_directory(p);

@@ -33,8 +33,10 @@ struct RecoveryKeeping {
     ReportRecord last_record{};
     ReportRecord last_saved{};
     RecoveryEntry last_entry{};
+    uint64_t sequence = 0;  // of the last write
+    int slot = 0;  // the slot the last write filled
     RecoveryState state{};
-    uint8_t bytes[recovery_file_max] = {};
+    uint8_t bytes[recovery_read_max] = {};
 };
 
 struct Program {

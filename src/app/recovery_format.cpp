@@ -76,6 +76,7 @@ struct Reader {
 void write_body(Writer& w, const RecoveryState& s) {
     w.number(s.pid, 4);
     w.number(static_cast<uint64_t>(s.written_ns), 8);
+    w.number(s.sequence, 8);
     w.number(s.report_hash, 8);
     w.text(s.user, sizeof s.user);
     w.text(s.host, sizeof s.host);
@@ -93,9 +94,10 @@ void write_body(Writer& w, const RecoveryState& s) {
     w.bytes(e.text, w.ok ? e.length : 0);
 }
 
-bool read_body(Reader& r, RecoveryState& s) {
+bool read_body(Reader& r, RecoveryState& s, uint32_t version) {
     s.pid = static_cast<uint32_t>(r.number(4));
     s.written_ns = static_cast<int64_t>(r.number(8));
+    s.sequence = version >= 2 ? r.number(8) : 0;  // version 1: the file's only record
     s.report_hash = r.number(8);
     r.text(s.user, sizeof s.user);
     r.text(s.host, sizeof s.host);
@@ -131,7 +133,17 @@ size_t encode_recovery(const RecoveryState& state, uint8_t* out, size_t size) {
     return w.ok ? total : 0;
 }
 
-RecoveryDamage decode_recovery(const uint8_t* bytes, size_t count, RecoveryState& state) {
+size_t encode_recovery_file(const RecoveryState& state, uint8_t* out, size_t size) {
+    if (size < recovery_file_size) return 0;
+    std::memset(out, 0, recovery_file_size);
+    return encode_recovery(state, out, recovery_slot_size) != 0 ? recovery_file_size : 0;
+}
+
+namespace {
+
+// One record at the start of bytes. After a record in a slot (whole false)
+// come the slot's unused bytes; a file that is one record has none.
+RecoveryDamage decode_record(const uint8_t* bytes, size_t count, bool whole, RecoveryState& state) {
     if (count == 0) return RecoveryDamage::empty;
     const size_t compared = count < sizeof magic ? count : sizeof magic;
     if (std::memcmp(bytes, magic, compared) != 0) return RecoveryDamage::not_recovery;
@@ -140,16 +152,41 @@ RecoveryDamage decode_recovery(const uint8_t* bytes, size_t count, RecoveryState
     const auto version = static_cast<uint32_t>(r.number(4));
     const auto total = static_cast<size_t>(r.number(4));
     if (!r.ok) return RecoveryDamage::truncated;
-    if (version != recovery_version) return RecoveryDamage::other_version;
+    if (version != 1 && version != recovery_version) return RecoveryDamage::other_version;
     if (count < total || total < prefix_size + checksum_size) return RecoveryDamage::truncated;
-    if (count > total) return RecoveryDamage::too_long;
+    if (whole && count > total) return RecoveryDamage::too_long;
     const uint64_t stored = Reader{bytes + total - checksum_size, checksum_size}.number(8);
     if (fnv1a64(bytes, total - checksum_size) != stored) return RecoveryDamage::checksum;
     Reader body{bytes, total - checksum_size, prefix_size};
     // A body that disagrees with its own lengths passed the checksum only
     // if it was written so: the same refusal.
-    if (!read_body(body, state) || body.next != body.size) return RecoveryDamage::checksum;
+    if (!read_body(body, state, version) || body.next != body.size) return RecoveryDamage::checksum;
     return RecoveryDamage::none;
+}
+
+// A slot no write has reached: its magic is still zero.
+bool unused(const uint8_t* slot) {
+    constexpr uint8_t zero[sizeof magic] = {};
+    return std::memcmp(slot, zero, sizeof zero) == 0;
+}
+
+}  // namespace
+
+RecoveryDamage decode_recovery(const uint8_t* bytes, size_t count, RecoveryState& state) {
+    if (count != recovery_file_size) return decode_record(bytes, count, true, state);
+    RecoveryDamage damage[2];
+    uint64_t sequence[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const uint8_t* slot = bytes + recovery_slot_offset(i);
+        damage[i] = unused(slot) ? RecoveryDamage::empty : decode_record(slot, recovery_slot_size, false, state);
+        sequence[i] = state.sequence;
+    }
+    // state holds slot 1 when it was whole.
+    if (damage[1] == RecoveryDamage::none && (damage[0] != RecoveryDamage::none || sequence[1] > sequence[0]))
+        return RecoveryDamage::none;
+    if (damage[0] == RecoveryDamage::none) return decode_record(bytes, recovery_slot_size, false, state);
+    // Neither is whole: the damage of a slot a write reached.
+    return damage[0] != RecoveryDamage::empty ? damage[0] : damage[1];
 }
 
 const char* damage_text(RecoveryDamage damage) {

@@ -188,7 +188,25 @@ bool StateDirectory::write_own(const void* data, size_t count) {
     ::fsync(directory_);
     if (own_fd_ >= 0) ::close(own_fd_);
     own_fd_ = fd;
+    own_size_ = count;
     return true;
+}
+
+bool StateDirectory::overwrite_own(size_t offset, const void* data, size_t count) {
+    if (own_fd_ < 0 || offset > own_size_ || count > own_size_ - offset) return false;
+    // Removed or replaced behind our back: what is written here would be
+    // kept under no name.
+    if (!still_named(directory_, own_, own_fd_)) return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (count > 0) {
+        const ssize_t n = ::pwrite(own_fd_, p, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        offset += static_cast<size_t>(n);
+        count -= static_cast<size_t>(n);
+    }
+    return ::fdatasync(own_fd_) == 0;
 }
 
 void StateDirectory::remove_own() {
@@ -197,6 +215,7 @@ void StateDirectory::remove_own() {
     ::fsync(directory_);
     ::close(own_fd_);
     own_fd_ = -1;
+    own_size_ = 0;
 }
 
 std::vector<StateDirectory::Found> StateDirectory::take_ended() {

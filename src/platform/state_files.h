@@ -1,7 +1,7 @@
 // The files a session keeps in its state directory ($XDG_STATE_HOME/rovat):
-// its recovery file, written whole and locked while the session lives, the
-// files of sessions that ended, and the locks on the reports sessions have
-// open. Every name holds this host's name, so files of another host sharing
+// its recovery file, made whole once and then overwritten in place, locked
+// while the session lives, the files of sessions that ended, and the locks
+// on the reports sessions have open. Every name holds this host's name, so files of another host sharing
 // the directory are never opened.
 #pragma once
 #include <cstddef>
@@ -52,6 +52,13 @@ public:
     // flushed, so the name only ever holds a whole state. The file stays
     // locked until it is removed or the process ends.
     bool write_own(const void* data, size_t count);
+    // Overwrites count bytes at offset of that same file, in place, and
+    // flushes them to disk: no new file, no rename, the lock kept. Only
+    // within the bytes write_own gave it, so its size and blocks stay and
+    // flushing the data alone makes it durable; false when there is no such
+    // file (none written, or its name no longer leads to it) or the write
+    // fails, whereupon the bytes there are undefined.
+    bool overwrite_own(size_t offset, const void* data, size_t count);
     void remove_own();
     bool has_own() const { return own_fd_ >= 0; }
 
@@ -91,6 +98,7 @@ private:
     char host_[72] = {};  // this host's name as file names hold it (64 characters at most)
     char own_[256] = {};
     int own_fd_ = -1;
+    size_t own_size_ = 0;  // as write_own made it
     char lock_[256] = {};
     int lock_fd_ = -1;
     FileId locked_{};

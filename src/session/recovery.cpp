@@ -40,8 +40,23 @@ void write_recovery(Program& program, const RecoveryEntry& typed) {
     s.report_hash = program.report_identity.known ? program.report_identity.hash : 0;
     s.record = program.record;
     s.entry = typed;
-    const size_t count = encode_recovery(s, k.bytes, sizeof k.bytes);
-    if (count == 0 || !k.directory.write_own(k.bytes, count)) k.write_failed = true;
+    s.sequence = ++k.sequence;
+    // Into the slot the last write did not fill, in place: what that one
+    // holds stays whole whatever becomes of this write.
+    bool kept = false;
+    if (k.directory.has_own()) {
+        const int slot = 1 - k.slot;
+        const size_t count = encode_recovery(s, k.bytes, recovery_slot_size);
+        kept = count != 0 && k.directory.overwrite_own(recovery_slot_offset(slot), k.bytes, count);
+        if (kept) k.slot = slot;
+    }
+    // The first write, or one in place that failed: a new file, whole.
+    if (!kept) {
+        const size_t count = encode_recovery_file(s, k.bytes, sizeof k.bytes);
+        kept = count != 0 && k.directory.write_own(k.bytes, count);
+        k.slot = 0;
+    }
+    if (!kept) k.write_failed = true;
     // Also after a failure: the next change tries again, not the next key.
     k.written = true;
     k.last_record = program.record;
