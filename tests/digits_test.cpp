@@ -129,6 +129,24 @@ TEST(DigitArithmetic, TypedTextAlignsOnThePoint) {
             << '"' << c.text << "\" into " << c.width << "," << c.decimals;
 }
 
+TEST(DigitArithmetic, BytesAsDigitsOrZeroForEveryByteAndLength) {
+    // Every byte value at every position of runs long enough for whole
+    // vectors and a tail, as characters ('0') and as values (0).
+    for (const uint8_t zero : {uint8_t{'0'}, uint8_t{0}}) {
+        for (int n = 0; n <= 40; ++n) {
+            for (int value = 0; value < 256; ++value) {
+                uint8_t bytes[40], out[41];
+                for (int i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(value + i * 37);
+                out[n] = 0xAA;
+                digits_or_zero(bytes, n, zero, out);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(out[i], zero + digit_value(bytes[i])) << "byte " << int(bytes[i]) << " of " << n;
+                ASSERT_EQ(out[n], 0xAA) << "past the end, " << n;
+            }
+        }
+    }
+}
+
 TEST(DigitArithmetic, OperandsAreLeftUnchanged) {
     const std::string a = "000123456", b = "000002550";
     // Copies the wrappers pass on as const pointers: a stray write would show in them.

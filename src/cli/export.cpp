@@ -1,6 +1,7 @@
 #include "cli/export.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "report/dates.h"
 #include "report/days.h"
+#include "report/digits.h"
 #include "report/format.h"
 #include "report/record.h"
 #include "report/totals.h"
@@ -181,13 +183,13 @@ uint64_t digit_word(const uint8_t* digits) {
     return digit_text(word);
 }
 
-// An exact decimal of a Width-digit string with Decimals implied: the
-// integer digits without leading zeros (at least one), the point and the
-// stored decimals. Writes up to eight bytes past the end it returns.
+// An exact decimal of a Width-digit string with Decimals implied, its
+// digits in text (the first in the lowest byte): the integer digits without
+// leading zeros (at least one), the point and the stored decimals. Writes
+// up to eight bytes past the end it returns.
 template <int Width, int Decimals>
-char* put_number(char* p, const uint8_t* digits) {
+char* put_number_text(char* p, uint64_t text) {
     constexpr int integer = Width - Decimals;
-    const uint64_t text = digit_word<Width>(digits);
     if constexpr (integer <= 0) {
         *p++ = '0';
     } else {
@@ -207,11 +209,21 @@ char* put_number(char* p, const uint8_t* digits) {
     }
     return p;
 }
+// The number of a stored digit string.
+template <int Width, int Decimals>
+char* put_number(char* p, const uint8_t* digits) {
+    return put_number_text<Width, Decimals>(p, digit_word<Width>(digits));
+}
+// The number of digits already made digits, with eight bytes to read.
+template <int Width, int Decimals>
+char* put_clean_number(char* p, const uint8_t* digits) {
+    return put_number_text<Width, Decimals>(p, load_bytes<8>(digits));
+}
 
-// The digits as stored, a byte that is none as '0'.
+// Digits already made digits, with eight bytes to read, as they are.
 template <int Width>
-char* put_digits(char* p, const uint8_t* digits) {
-    store_word(p, digit_word<Width>(digits));
+char* put_clean_digits(char* p, const uint8_t* digits) {
+    store_word(p, load_bytes<8>(digits));
     return p + Width;
 }
 
@@ -281,9 +293,11 @@ int trimmed_length(const uint8_t* bytes, int length) {
         return ~(zero_bytes(word) | zero_bytes(word ^ each_byte(' '))) & each_byte(0x80);
     };
     int end = length;
-    for (; end >= 8; end -= 8)
-        if (const uint64_t in_word = shown(load_bytes<8>(bytes + end - 8)); in_word != 0)
-            return end - 8 + last_shown(in_word);
+    for (; end >= 8; end -= 8) {
+        const uint64_t word = load_bytes<8>(bytes + end - 8);
+        if (word == each_byte(' ') || word == 0) continue;
+        if (const uint64_t in_word = shown(word); in_word != 0) return end - 8 + last_shown(in_word);
+    }
     if (end == 0) return 0;
     const uint64_t in_first = shown(load_bytes<8>(bytes)) & ((uint64_t{1} << (8 * end)) - 1);
     return in_first != 0 ? last_shown(in_first) : 0;
@@ -315,10 +329,18 @@ char* put_iso_date(char* p, bool valid, CalendarDate date) {
     return p + iso_date_length;
 }
 
-// What a report's values are read from.
+// The record and the totals with every byte of a digits field a digit
+// (any other byte '0'), and room after each for reads of a whole word.
+struct CleanDigits {
+    uint8_t record[report_record_size + sizeof(uint64_t)];
+    uint8_t totals[report_totals_size + sizeof(uint64_t)];
+};
+
+// What a report's values are read from: text from the record, numbers and
+// dates from its clean digits.
 struct Sources {
     const ReportRecord& record;
-    const ReportTotals& totals;
+    const CleanDigits& digits;
     const WeekDates& week;
     const TextTable& text;
 };
@@ -344,8 +366,10 @@ public:
         piece.offset = static_cast<uint16_t>(offset);
         piece.count = static_cast<uint8_t>(count);
         piece.separator_length = static_cast<uint8_t>(separator.size());
-        std::memcpy(piece.separator, separator.data(), separator.size());
+        std::copy(separator.begin(), separator.end(), piece.separator);
         close(piece, pool_.size() - literal_start_);
+        if (value >= Value::number_5_0 && value <= Value::digits_2)
+            digit_ranges_[static_cast<size_t>(block)].push_back({offset, offset + length * count});
     }
     // Element index of s, or count elements from it.
     void add(Value value, Block block, Slice s, int index, int count = 1, std::string_view separator = {}) {
@@ -355,6 +379,16 @@ public:
     void finish() {
         add(Value::none, Block::record, 0, 0);
         pool_.append(literal_copy, '\0');  // each copy reads a whole literal_copy
+        digit_ranges_[0] = merged(digit_ranges_[0], report_record_size);
+        digit_ranges_[1] = merged(digit_ranges_[1], report_totals_size);
+    }
+
+    // The clean digits of the fields the layout reads as numbers or dates.
+    void clean(const ReportRecord& record, const ReportTotals& totals, CleanDigits& digits) const {
+        for (const Range& r : digit_ranges_[static_cast<size_t>(Block::record)])
+            digits_or_zero(record.bytes + r.begin, r.end - r.begin, '0', digits.record + r.begin);
+        for (const Range& r : digit_ranges_[static_cast<size_t>(Block::totals)])
+            digits_or_zero(totals.bytes + r.begin, r.end - r.begin, '0', digits.totals + r.begin);
     }
 
     // The most one report writes, with what the last copies overrun.
@@ -364,21 +398,22 @@ public:
         for (const Piece& piece : pieces_) {
             std::memcpy(p, pool_.data() + piece.literal, literal_copy);
             p += piece.literal_length;
-            const uint8_t* x = (piece.block == Block::record ? s.record.bytes : s.totals.bytes) + piece.offset;
+            const uint8_t* text = s.record.bytes + piece.offset;
+            const uint8_t* x = (piece.block == Block::record ? s.digits.record : s.digits.totals) + piece.offset;
             switch (piece.value) {
                 case Value::none: break;
                 case Value::json_text:
-                    p = each(p, piece, x, [&](char* q, const uint8_t* y) {
+                    p = each(p, piece, text, [&](char* q, const uint8_t* y) {
                         return put_text(q, s.text, y, piece.length, Quoting::json);
                     });
                     break;
-                case Value::csv_text: p = put_text(p, s.text, x, piece.length, Quoting::csv); break;
-                case Value::number_5_0: p = each<put_number<5, 0>>(p, piece, x); break;
-                case Value::number_3_3: p = each<put_number<3, 3>>(p, piece, x); break;
-                case Value::number_6_2: p = each<put_number<6, 2>>(p, piece, x); break;
-                case Value::number_8_2: p = each<put_number<8, 2>>(p, piece, x); break;
-                case Value::digits_6: p = each<put_digits<6>>(p, piece, x); break;
-                case Value::digits_2: p = each<put_digits<2>>(p, piece, x); break;
+                case Value::csv_text: p = put_text(p, s.text, text, piece.length, Quoting::csv); break;
+                case Value::number_5_0: p = each<put_clean_number<5, 0>>(p, piece, x); break;
+                case Value::number_3_3: p = each<put_clean_number<3, 3>>(p, piece, x); break;
+                case Value::number_6_2: p = each<put_clean_number<6, 2>>(p, piece, x); break;
+                case Value::number_8_2: p = each<put_clean_number<8, 2>>(p, piece, x); break;
+                case Value::digits_6: p = each<put_clean_digits<6>>(p, piece, x); break;
+                case Value::digits_2: p = each<put_clean_digits<2>>(p, piece, x); break;
                 case Value::week_ending_iso: p = put_iso_date(p, s.week.valid, s.week.ending); break;
                 case Value::day_iso: p = put_days(p, piece, s.week); break;
                 case Value::week_ending_shown: p = put_shown_date(p, s); break;
@@ -463,10 +498,34 @@ private:
         return put_text(p, s.text, shown + first, end - first, Quoting::csv);
     }
 
+    struct Range {
+        int begin;
+        int end;
+    };
+    // The ranges in order, those that overlap or nearly meet joined, each
+    // at least a vector long inside the block: a few bytes more cost less
+    // to clean than another call or a byte at a time.
+    static std::vector<Range> merged(std::vector<Range> ranges, int block_size) {
+        constexpr int vector = 16;
+        for (Range& r : ranges) {
+            r.end = std::min(std::max(r.end, r.begin + vector), block_size);
+            r.begin = std::max(std::min(r.begin, r.end - vector), 0);
+        }
+        std::sort(ranges.begin(), ranges.end(), [](Range a, Range b) { return a.begin < b.begin; });
+        std::vector<Range> joined;
+        for (const Range& r : ranges)
+            if (!joined.empty() && r.begin <= joined.back().end + vector)
+                joined.back().end = std::max(joined.back().end, r.end);
+            else
+                joined.push_back(r);
+        return joined;
+    }
+
     std::string pool_;
     size_t literal_start_ = 0;
     std::vector<Piece> pieces_;
     size_t most_bytes_ = 0;
+    std::array<std::vector<Range>, 2> digit_ranges_;  // of the record and of the totals
 };
 using Block = Layout::Block;
 
@@ -936,6 +995,7 @@ struct Exporter {
     ReportTotals totals{};
     // The layout of a report in CSV or JSON (empty for the tidy rows).
     Layout layout;
+    CleanDigits digits{};
     int written = 0;
     bool refused = false;
 
@@ -955,7 +1015,8 @@ struct Exporter {
             if (format == ExportFormat::json) out.put(written == 0 ? "\n{\"file\":" : ",\n{\"file\":");
             writer.native(name, format == ExportFormat::json ? Quoting::json : Quoting::csv);
             const WeekDates week(record);
-            writer.report(layout, Sources{record, totals, week, writer.table()});
+            layout.clean(record, totals, digits);
+            writer.report(layout, Sources{record, digits, week, writer.table()});
         }
         ++written;
     }

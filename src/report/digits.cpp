@@ -3,6 +3,7 @@
 // digit and a narrower one reads as if padded with '0' in front.
 #include "report/digits.h"
 
+#include <bit>
 #include <cstring>
 
 namespace rovat {
@@ -32,6 +33,32 @@ void add_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_width, ui
         int s = digit_from_right(a, a_width, i) + digit_from_right(b, b_width, i) + carry;
         carry = s >= 10 ? 1 : 0;
         dest[n - 1 - i] = static_cast<uint8_t>('0' + s - 10 * carry);
+    }
+}
+
+void digits_or_zero(const uint8_t* bytes, int n, uint8_t zero, uint8_t* out) {
+    // A vector of the compiler's, so that any target gets its widest form.
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    constexpr int lanes = sizeof(Bytes);
+    constexpr uint8_t digits = 10;
+    auto vector_at = [&](int i) {
+        Bytes x;
+        std::memcpy(&x, bytes + i, sizeof x);
+        const Bytes value = x - '0';
+        const auto is_digit = std::bit_cast<Bytes>(value < digits);  // each lane all ones or all zeros
+        const Bytes result = (value & is_digit) + zero;
+        std::memcpy(out + i, &result, sizeof result);
+    };
+    int i = 0;
+    for (; i + lanes <= n; i += lanes) vector_at(i);
+    // The last bytes as the last whole vector, again over some of them.
+    if (i < n && n >= lanes) {
+        vector_at(n - lanes);
+        return;
+    }
+    for (; i < n; ++i) {
+        const auto value = static_cast<uint8_t>(bytes[i] - '0');
+        out[i] = static_cast<uint8_t>((value < digits ? value : 0) + zero);
     }
 }
 

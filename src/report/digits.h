@@ -13,6 +13,11 @@ void add_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_width, ui
 // A digit byte's value: '0'..'9' by value, any other byte 0.
 constexpr int digit_value(uint8_t byte) { return byte >= '0' && byte <= '9' ? byte - '0' : 0; }
 
+// Each of n bytes as a digit's value plus zero ('0' gives the digit
+// itself, 0 its value), a byte that is no digit as zero alone; sixteen at a
+// time. out must not overlap bytes.
+void digits_or_zero(const uint8_t* bytes, int n, uint8_t zero, uint8_t* out);
+
 // dest = (a - b) mod 10^n, a negative result in ten's complement.
 void subtract_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_width, uint8_t* dest, int n);
 // x = (10^n - x) mod 10^n, in place.

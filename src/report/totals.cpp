@@ -82,8 +82,7 @@ constexpr int word_bytes = 8;
 struct LineDigits {
     uint8_t value[lines_bytes + word_bytes];
     explicit LineDigits(const ReportRecord& record) {
-        const uint8_t* lines = record.at(field::hotel);
-        for (int i = 0; i < lines_bytes; ++i) value[i] = static_cast<uint8_t>(digit_value(lines[i]));
+        digits_or_zero(record.at(field::hotel), lines_bytes, 0, value);
         std::memset(value + lines_bytes, 0, word_bytes);
     }
     // The eight digit values from line k, day d's first digit.
