@@ -408,6 +408,42 @@ TEST(RecoveryFile, LaterWritesGoInPlaceIntoTheOtherSlotOfTheSameLockedFile) {
     EXPECT_LT(second.sequence, third.sequence);
 }
 
+// A write that fails both in place and as a new file leaves the old file's
+// newest record where it was: the next write in place goes to the other slot.
+TEST(RecoveryFile, AfterAWriteFailedTheNewestWholeRecordIsNotOverwritten) {
+    TempDir state;
+    Session s(state);
+    const std::string dir = state.path() + "/rovat";
+    new_report(s.keys());
+    const size_t lyon = s.keys().text("Ann").enter().text("Lyon").enter().script.size();
+    const size_t fair = s.keys().tab().text("Fair").enter().script.size();
+    const size_t expo = s.keys().key(0, scan::tab).text("Expo").enter().script.size();
+    s.keys().tab();
+    std::string name, file;
+    s.h.platform.before_key = [&](size_t n) {
+        if (n == lyon) {
+            // The name leads elsewhere, and no temporary file can be made.
+            name = state_files(dir).at(0);
+            ASSERT_EQ(::rename((dir + "/" + name).c_str(), (dir + "/away").c_str()), 0);
+            ASSERT_EQ(::mkdir((dir + "/" + name.substr(0, name.size() - 4) + ".tmp").c_str(), 0700), 0);
+        } else if (n == fair) {
+            ASSERT_EQ(::rename((dir + "/away").c_str(), (dir + "/" + name).c_str()), 0);
+            ASSERT_EQ(::rmdir((dir + "/" + name.substr(0, name.size() - 4) + ".tmp").c_str()), 0);
+        } else if (n == expo) {
+            file = test::read_file(dir + "/" + name);
+        }
+    };
+    test::CapturedOutput output;
+    s.h.run();
+    EXPECT_EQ(output.release(), "rovat: kept no recovery file: it could not be written\n");
+    RecoveryState kept, newest;
+    ASSERT_TRUE(slot_holds(file, 1, kept));
+    EXPECT_EQ(field_text(kept.record, field::location), "Lyon      ");
+    EXPECT_EQ(field_text(kept.record, field::trip_purpose).substr(0, 5), "     ");
+    ASSERT_TRUE(slot_holds(file, 0, newest));
+    EXPECT_EQ(field_text(newest.record, field::trip_purpose).substr(0, 5), "Expo ");
+}
+
 struct RemovalCase {
     const char* name;
     void (*keys)(HeadlessPlatform&);

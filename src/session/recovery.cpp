@@ -51,10 +51,12 @@ void write_recovery(Program& program, const RecoveryEntry& typed) {
         if (kept) k.slot = slot;
     }
     // The first write, or one in place that failed: a new file, whole.
+    // When that fails too, the old file's newest whole record stays in the
+    // slot k.slot names, which the next write in place must not touch.
     if (!kept) {
         const size_t count = encode_recovery_file(s, k.bytes, sizeof k.bytes);
         kept = count != 0 && k.directory.write_own(k.bytes, count);
-        k.slot = 0;
+        if (kept) k.slot = 0;
     }
     if (!kept) k.write_failed = true;
     // Also after a failure: the next change tries again, not the next key.
