@@ -36,14 +36,6 @@ constexpr uint64_t sum_modulus = power_of_ten(sum_digits);
 constexpr uint64_t amount_modulus = power_of_ten(amount_digits);
 constexpr uint64_t miles_modulus = power_of_ten(miles_digits);
 
-// The binary value of a digit string, a byte that is no digit as 0.
-template <int Width>
-uint64_t value_of(const uint8_t* x) {
-    uint64_t v = 0;
-    for (int i = 0; i < Width; ++i) v = v * ten + static_cast<uint64_t>(digit_value(x[i]));
-    return v;
-}
-
 // The eight decimal digits of v < 10^8 in ASCII, one a byte, the most
 // significant in the lowest: the four-digit halves, then their two-digit
 // halves, then single digits, each split done in every lane at once (the
@@ -72,34 +64,40 @@ void put_digits(uint64_t v, uint8_t* dest, int n) {
     std::memcpy(dest, &word, static_cast<size_t>(n));
 }
 
-// The expense lines' digits as their values (a byte that is no digit as 0),
-// so that a sum adds the columns of several fields in one 64-bit addition:
-// byte i of a word is digit i of a field (most significant first), and even
-// fourteen nines stay below a byte's 256.
-constexpr int lines_bytes = field::advance_cash.offset - field::hotel.offset;
-static_assert(lines_bytes == line_count * day_count * amount_digits);
+// The digits of every field a total reads (the miles, the rate, the
+// expense lines and the advances, which stand together) as their values, a
+// byte that is no digit as 0, so that a sum adds the columns of several
+// fields in one 64-bit addition: byte i of a word is digit i of a field
+// (most significant first), and even fourteen nines stay below a byte's 256.
+constexpr int first_byte = field::allowable_miles.offset;
+constexpr int amount_bytes = field::advance_other.end() - first_byte;
+static_assert(field::mileage_rate.offset == field::allowable_miles.end() &&
+              field::hotel.offset == field::mileage_rate.end() && field::advance_cash.offset == field::other_c.end() &&
+              field::advance_air_fare.offset == field::advance_cash.end() &&
+              field::advance_other.offset == field::advance_air_fare.end());
 constexpr int word_bytes = 8;
-struct LineDigits {
-    uint8_t value[lines_bytes + word_bytes];
-    explicit LineDigits(const ReportRecord& record) {
-        digits_or_zero(record.at(field::hotel), lines_bytes, 0, value);
-        std::memset(value + lines_bytes, 0, word_bytes);
+struct AmountDigits {
+    uint8_t value[amount_bytes + word_bytes];
+    explicit AmountDigits(const ReportRecord& record) {
+        digits_or_zero(record.at(field::allowable_miles), amount_bytes, 0, value);
+        std::memset(value + amount_bytes, 0, word_bytes);
     }
-    // The eight digit values from line k, day d's first digit.
-    uint64_t word(int k, int d) const {
+    // The eight digit values from element index of s.
+    uint64_t word(Slice s, int index = 0) const {
         uint64_t w = 0;
-        std::memcpy(&w, value + k * day_count * amount_digits + d * amount_digits, sizeof w);
+        std::memcpy(&w, value + s.at(index) - first_byte, sizeof w);
         if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
         return w;
     }
 };
 
-// The number whose six digits, most significant first, are the column sums
-// in the low six bytes of w (the two above are dropped).
+// The number whose Width digits, most significant first, are the column
+// sums in the low Width bytes of w (those above are dropped).
+template <int Width>
 uint64_t value_of_columns(uint64_t w) {
     constexpr uint64_t bytes = 0x00FF00FF00FF00FF, pairs = 0x0000FFFF0000FFFF, quads = 0xFFFFFFFF;
     constexpr int byte_bits = 8;
-    w <<= 2 * byte_bits;  // as eight digits, two leading zeros
+    w <<= (word_bytes - Width) * byte_bits;  // as eight digits, the leading ones zeros
     w = (w & bytes) * ten + ((w >> byte_bits) & bytes);
     w = (w & pairs) * power_of_ten(2) + ((w >> 2 * byte_bits) & pairs);
     return (w & quads) * power_of_ten(4) + (w >> 4 * byte_bits);
@@ -126,12 +124,13 @@ uint64_t subtract_in_work_areas(uint8_t* space, uint64_t a, uint64_t b) {
 
 void compute_totals(const ReportRecord& record, ReportTotals& totals) {
     std::memset(totals.bytes, '0', sizeof totals.bytes);
+    const AmountDigits digits(record);
 
-    const uint64_t rate = value_of<rate_digits>(record.at(field::mileage_rate));
+    const uint64_t rate = value_of_columns<rate_digits>(digits.word(field::mileage_rate));
     uint64_t miles = 0, mileage_total = 0;
     uint64_t daily[day_count];
     for (int d = 0; d < day_count; ++d) {
-        const uint64_t day_miles = value_of<miles_digits>(record.at(field::allowable_miles, d));
+        const uint64_t day_miles = value_of_columns<miles_digits>(digits.word(field::allowable_miles, d));
         miles += day_miles;
         daily[d] = mileage_amount(day_miles, rate);
         mileage_total += daily[d];
@@ -144,27 +143,24 @@ void compute_totals(const ReportRecord& record, ReportTotals& totals) {
     // Each line over the week; each day over its mileage amount and every
     // line. The expenses add the totals as shown, each already wrapped.
     uint64_t expenses = mileage_total;
-    const LineDigits lines(record);
     for (int k = 0; k < line_count; ++k) {
         uint64_t columns = 0;
-        for (int d = 0; d < day_count; ++d) columns += lines.word(k, d);
-        const uint64_t sum = value_of_columns(columns) % total_modulus;
+        for (int d = 0; d < day_count; ++d) columns += digits.word(field::expense_lines[k], d);
+        const uint64_t sum = value_of_columns<amount_digits>(columns) % total_modulus;
         expenses += sum;
         put_digits(sum, totals.at(total::line_totals, k), total_digits);
     }
     for (int d = 0; d < day_count; ++d) {
         uint64_t columns = 0;
-        for (int k = 0; k < line_count; ++k) columns += lines.word(k, d);
-        put_digits((daily[d] + value_of_columns(columns)) % total_modulus, totals.at(total::daily_totals, d),
-                   total_digits);
+        for (Slice line : field::expense_lines) columns += digits.word(line, d);
+        put_digits((daily[d] + value_of_columns<amount_digits>(columns)) % total_modulus,
+                   totals.at(total::daily_totals, d), total_digits);
     }
     expenses %= total_modulus;
     put_digits(expenses, totals.at(total::total_expenses), total_digits);
 
-    const uint64_t advances = (value_of<amount_digits>(record.at(field::advance_cash)) +
-                               value_of<amount_digits>(record.at(field::advance_air_fare)) +
-                               value_of<amount_digits>(record.at(field::advance_other))) %
-                              total_modulus;
+    const uint64_t advances = value_of_columns<amount_digits>(
+        digits.word(field::advance_cash) + digits.word(field::advance_air_fare) + digits.word(field::advance_other));
     put_digits(advances, totals.at(total::total_advances), total_digits);
 
     // The balance is signed only by its first digit: a difference whose 8
