@@ -19,7 +19,9 @@ constexpr uint8_t corner_bottom_left = 0xC8, corner_bottom_right = 0xBC;
 }  // namespace
 
 void Screen::clear_screen() {
-    for (Cell& c : video_.cells) c = Cell{0, config_.normal_attribute};
+    // Read once: a store to a cell could otherwise change the attribute.
+    const Cell blank{0, config_.normal_attribute};
+    for (Cell& c : video_.cells) c = blank;
 }
 
 void Screen::put_text(const void* text, int row, int column, int count) {
