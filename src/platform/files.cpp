@@ -182,7 +182,7 @@ int create_temp_beside(int directory, const char* name, char* temp, size_t size)
 }
 
 // When this process started (whole seconds, wall clock); 0 when unknown.
-time_t process_start_time() {
+time_t read_process_start_time() {
     char stat_line[1024];
     const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
@@ -201,6 +201,12 @@ time_t process_start_time() {
         return 0;
     const long long started_after_boot = std::strtoll(field + 1, nullptr, 10) / ticks_per_second;
     return now.tv_sec - (since_boot.tv_sec - started_after_boot);
+}
+
+// Read once: every save asks, and when the process started does not change.
+time_t process_start_time() {
+    static const time_t started = read_process_start_time();
+    return started;
 }
 
 bool is_temp_name(const char* name) {
