@@ -139,10 +139,10 @@ constexpr int printed_width(Form form, int length) {
         case Form::text: return length;
         case Form::miles: return 5;
         case Form::amount: return 7;
-        case Form::signed_amount: return 8;
-        case Form::total: return 8;
-        case Form::signed_total: return 9;
+        case Form::signed_amount:  // with its sign
+        case Form::total:
         case Form::date: return 8;
+        case Form::signed_total: return 9;
         case Form::rate: return 4;
     }
     return print_columns + 1;
