@@ -253,14 +253,26 @@ constexpr Value number_value(Slice s) {
     return Value::none;
 }
 
-char* put_number(char* p, Value shape, const uint8_t* digits) {
-    switch (shape) {
+// The number of a digits field of any shape: those of the record's fields
+// eight digits at a time, any other a digit at a time.
+char* put_number(char* p, Slice shape, const uint8_t* digits) {
+    switch (number_value(shape)) {
         case Value::number_5_0: return put_number<5, 0>(p, digits);
         case Value::number_3_3: return put_number<3, 3>(p, digits);
         case Value::number_6_2: return put_number<6, 2>(p, digits);
         case Value::number_8_2: return put_number<8, 2>(p, digits);
-        default: return p;
+        default: break;
     }
+    const int integer = shape.length - shape.decimals;
+    int i = 0;
+    while (i < integer - 1 && digit(digits[i]) == '0') ++i;
+    if (integer <= 0) *p++ = '0';
+    for (; i < integer; ++i) *p++ = digit(digits[i]);
+    if (shape.decimals > 0) {
+        *p++ = '.';
+        for (int k = integer; k < shape.length; ++k) *p++ = digit(digits[k]);
+    }
+    return p;
 }
 
 // The week-ending date and the dates of its seven days, when it is a date.
@@ -582,7 +594,7 @@ public:
     // An exact decimal of a digits field's shape.
     void number(const uint8_t* digits, Slice shape) {
         char* const start = out_.room(shape.length + 2 + sizeof(uint64_t));
-        out_.advance(static_cast<size_t>(put_number(start, number_value(shape), digits) - start));
+        out_.advance(static_cast<size_t>(put_number(start, shape, digits) - start));
     }
 
     // "2026-12-19", or nothing for no date.
