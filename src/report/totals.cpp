@@ -85,7 +85,7 @@ struct AmountDigits {
     // The eight digit values from element index of s.
     uint64_t word(Slice s, int index = 0) const {
         uint64_t w = 0;
-        std::memcpy(&w, value + s.at(index) - first_byte, sizeof w);
+        std::memcpy(&w, value + (s.at(index) - first_byte), sizeof w);
         if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
         return w;
     }
