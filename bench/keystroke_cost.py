@@ -232,7 +232,9 @@ def rovat_script():
         (None, 'open-New', ['F', 'N']),
         (None, 'to Monday hotel', ['tab'] * 25),
         ('digit', 'one digit typed', ['7']),
+        # The first change creates the recovery file; later ones overwrite it in place.
         ('enter', 'Enter on the amount', ['enter']),
+        ('enter', 'digit, Enter on the next', ['8', 'enter']),
         ('downs', 'ten Downs', ['down'] * 10),
         ('switch', 'F10 to page 2', ['f10']),
         ('switch', 'F9 back to page 1', ['f9']),
