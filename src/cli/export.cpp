@@ -311,7 +311,9 @@ int trimmed_length(const uint8_t* bytes, int length) {
         if (const uint64_t in_word = shown(word); in_word != 0) return end - 8 + last_shown(in_word);
     }
     if (end == 0) return 0;
-    const uint64_t in_first = shown(load_bytes<8>(bytes)) & ((uint64_t{1} << (8 * end)) - 1);
+    const uint64_t first = load_bytes<8>(bytes), left = (uint64_t{1} << (8 * end)) - 1;
+    if (((first ^ each_byte(' ')) & left) == 0 || (first & left) == 0) return 0;
+    const uint64_t in_first = shown(first) & left;
     return in_first != 0 ? last_shown(in_first) : 0;
 }
 
@@ -399,8 +401,9 @@ public:
     void clean(const ReportRecord& record, const ReportTotals& totals, CleanDigits& digits) const {
         for (const Range& r : digit_ranges_[static_cast<size_t>(Block::record)])
             digits_or_zero(record.bytes + r.begin, r.end - r.begin, '0', digits.record + r.begin);
-        for (const Range& r : digit_ranges_[static_cast<size_t>(Block::totals)])
-            digits_or_zero(totals.bytes + r.begin, r.end - r.begin, '0', digits.totals + r.begin);
+        // The totals are digits as computed: a copy is clean.
+        if (!digit_ranges_[static_cast<size_t>(Block::totals)].empty())
+            std::memcpy(digits.totals, totals.bytes, sizeof totals.bytes);
     }
 
     // The most one report writes, with what the last copies overrun.
