@@ -410,11 +410,15 @@ public:
     size_t most_bytes() const { return most_bytes_ + literal_copy + sizeof(uint64_t); }
 
     char* write(char* p, const Sources& s) const {
+        // Held apart from what p writes, which might alias them all.
+        const char* const pool = pool_.data();
+        const uint8_t* const record = s.record.bytes;
+        const uint8_t* const blocks[] = {s.digits.record, s.digits.totals};
         for (const Piece& piece : pieces_) {
-            std::memcpy(p, pool_.data() + piece.literal, literal_copy);
+            std::memcpy(p, pool + piece.literal, literal_copy);
             p += piece.literal_length;
-            const uint8_t* text = s.record.bytes + piece.offset;
-            const uint8_t* x = (piece.block == Block::record ? s.digits.record : s.digits.totals) + piece.offset;
+            const uint8_t* text = record + piece.offset;
+            const uint8_t* x = blocks[static_cast<size_t>(piece.block)] + piece.offset;
             switch (piece.value) {
                 case Value::none: break;
                 case Value::json_text:
@@ -478,10 +482,14 @@ private:
     // Each of the piece's values, the separator between them.
     template <class Put>
     static char* each(char* p, const Piece& piece, const uint8_t* x, Put put) {
+        // Held apart from what p writes, which might alias the piece.
+        const int count = piece.count, length = piece.length, separator_length = piece.separator_length;
+        char separator[sizeof piece.separator];
+        std::memcpy(separator, piece.separator, sizeof separator);
         p = put(p, x);
-        for (int i = 1; i < piece.count; ++i) {
-            std::memcpy(p, piece.separator, sizeof piece.separator);
-            p = put(p + piece.separator_length, x + i * piece.length);
+        for (int i = 1; i < count; ++i) {
+            std::memcpy(p, separator, sizeof separator);
+            p = put(p + separator_length, x + i * length);
         }
         return p;
     }
