@@ -62,6 +62,7 @@ PtySession::PtySession(const Options& options) {
     // allocator's lock at the fork, and the child would wait forever).
     std::vector<std::string> environment = child_environment(options, state_home_);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::vector<char*> argv{const_cast<char*>(ROVAT_BINARY)};
