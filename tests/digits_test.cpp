@@ -7,9 +7,13 @@
 #include <string>
 
 #include "report/digits.h"
+#include "support/digit_reference.h"
 
 namespace rovat {
 namespace {
+
+using test::multiply_digits;
+using test::subtract_digits;
 
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 

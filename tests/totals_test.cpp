@@ -12,11 +12,15 @@
 #include "report/digits.h"
 #include "report/totals.h"
 #include "support/alloc_counter.h"
+#include "support/digit_reference.h"
 #include "support/headless_platform.h"
 #include "support/headless_program.h"
 
 namespace rovat {
 namespace {
+
+using test::multiply_digits;
+using test::subtract_digits;
 
 // A new, empty report.
 ReportRecord zero_record() {

@@ -17,13 +17,6 @@ int digit_from_right(const uint8_t* x, int width, int i) { return i < width ? di
 
 constexpr int parsed_integer_digits = 9;
 constexpr int parsed_fraction_digits = 9;
-constexpr int factor_digits = 9;
-// The product's six lowest digits are dropped after rounding; the nine
-// above them are kept.
-constexpr int dropped_columns = 6;
-constexpr int rounding_column = dropped_columns - 1;
-constexpr int half_a_digit = 5;  // at the rounding column: half of the 10^6 that goes
-constexpr int kept_columns = dropped_columns + factor_digits;
 
 }  // namespace
 
@@ -62,42 +55,11 @@ void digits_or_zero(const uint8_t* bytes, int n, uint8_t zero, uint8_t* out) {
     }
 }
 
-void subtract_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_width, uint8_t* dest, int n) {
-    int borrow = 0;
-    for (int i = 0; i < n; ++i) {
-        int s = digit_from_right(a, a_width, i) - digit_from_right(b, b_width, i) - borrow;
-        borrow = s < 0 ? 1 : 0;
-        dest[n - 1 - i] = static_cast<uint8_t>('0' + s + 10 * borrow);
-    }
-}
-
 void negate_digits(uint8_t* x, int n) {
     // Nine's complement, then one more.
     for (int i = 0; i < n; ++i) x[i] = static_cast<uint8_t>('9' - digit_value(x[i]));
     static constexpr uint8_t one = '1';
     add_digits(x, n, &one, 1, x, n);
-}
-
-void multiply_digits(const uint8_t* a, const uint8_t* b, uint8_t* dest) {
-    // Long multiplication by columns: each column gathers its digit products
-    // (at most 9 * 81), then one pass carries. Columns beyond the last kept
-    // digit cannot change the kept ones, so they are not formed.
-    int column[kept_columns] = {};
-    for (int i = 0; i < factor_digits; ++i) {
-        const int a_digit = digit_value(a[factor_digits - 1 - i]);
-        if (a_digit == 0) continue;
-        for (int j = 0; j < factor_digits && i + j < kept_columns; ++j)
-            column[i + j] += a_digit * digit_value(b[factor_digits - 1 - j]);
-    }
-    column[rounding_column] += half_a_digit;
-    int carry = 0;
-    for (int& digit : column) {
-        const int value = digit + carry;
-        carry = value / 10;
-        digit = value % 10;
-    }
-    for (int k = 0; k < factor_digits; ++k)
-        dest[factor_digits - 1 - k] = static_cast<uint8_t>('0' + column[dropped_columns + k]);
 }
 
 void parse_typed_number(const uint8_t* text, int text_length, uint8_t* field, int width, int decimals) {

@@ -1,8 +1,7 @@
-// Numbers as fixed-width strings of ASCII digits with implied decimals,
-// never converted to binary. Every operand is addressed by its first byte
-// and its width; a narrower operand is zero-extended to the work width.
-// A digit's value is that of '0'..'9'; any other byte (a space, or what a
-// foreign file left there) counts as 0.
+// Numbers as fixed-width strings of ASCII digits with implied decimals
+// (the totals sum them in binary and write the digits back, see totals.cpp). Every operand is addressed by its first
+// byte and its width; a narrower operand is zero-extended to the work width. A digit's value is that of '0'..'9'; any
+// other byte (a space, or what a foreign file left there) counts as 0.
 #pragma once
 #include <cstdint>
 
@@ -18,12 +17,8 @@ constexpr int digit_value(uint8_t byte) { return byte >= '0' && byte <= '9' ? by
 // time. out must not overlap bytes.
 void digits_or_zero(const uint8_t* bytes, int n, uint8_t zero, uint8_t* out);
 
-// dest = (a - b) mod 10^n, a negative result in ten's complement.
-void subtract_digits(const uint8_t* a, int a_width, const uint8_t* b, int b_width, uint8_t* dest, int n);
 // x = (10^n - x) mod 10^n, in place.
 void negate_digits(uint8_t* x, int n);
-// dest = floor((a * b + 500000) / 10^6) mod 10^9, all three of 9 digits.
-void multiply_digits(const uint8_t* a, const uint8_t* b, uint8_t* dest);
 // Typed text (digits and '.') into a field of width digits with decimals;
 // a point after the first is dropped.
 void parse_typed_number(const uint8_t* text, int text_length, uint8_t* field, int width, int decimals);
