@@ -38,6 +38,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terminal_model  # noqa: E402
+from process_figures import proc_number  # noqa: E402
 
 ROWS, COLS = 25, 80
 LARGE = (43, 132)
@@ -88,14 +89,7 @@ class WriteTrace:
 
 def write_calls(pid):
     """The write() calls the process has made so far (its syscw), or None."""
-    try:
-        with open('/proc/%d/io' % pid) as f:
-            for line in f:
-                if line.startswith('syscw:'):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
+    return proc_number(pid, 'io', 'syscw')
 
 
 class Session:
@@ -178,14 +172,7 @@ class Session:
         }
 
     def peak_rss_kb(self):
-        try:
-            with open('/proc/%d/status' % self.pid) as f:
-                for line in f:
-                    if line.startswith('VmHWM:'):
-                        return int(line.split()[1])
-        except OSError:
-            pass
-        return None
+        return proc_number(self.pid, 'status', 'VmHWM')
 
     def wait_exit(self, timeout=3.0):
         end = time.monotonic() + timeout
@@ -304,11 +291,7 @@ def run_program(name, argv, script, prepare=None, size=(ROWS, COLS), traced=Fals
 
 
 def voluntary_switches(pid):
-    with open('/proc/%d/status' % pid) as f:
-        for line in f:
-            if line.startswith('voluntary_ctxt_switches:'):
-                return int(line.split()[1])
-    return None
+    return proc_number(pid, 'status', 'voluntary_ctxt_switches')
 
 
 def idle_wakeups(name, argv, seconds, prepare=None):

@@ -18,6 +18,9 @@ import tempfile
 import termios
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from process_figures import proc_number  # noqa: E402
+
 REPORT_SIZE = 1681
 TIMEOUT = 60.0
 
@@ -50,11 +53,7 @@ def read_until(fd, pid, wanted, seen):
 
 
 def peak_rss_kb(pid):
-    with open('/proc/%d/status' % pid) as f:
-        for line in f:
-            if line.startswith('VmHWM:'):
-                return int(line.split()[1])
-    return None
+    return proc_number(pid, 'status', 'VmHWM')
 
 
 def run(argv, directory, ready, keys, first_name):
