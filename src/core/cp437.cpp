@@ -264,13 +264,33 @@ constexpr Glyph glyphs[256] = {
     {0x00A0, ' ', false},  // FF  
 };
 
-// Every glyph is in the Basic Multilingual Plane, so one byte per code
-// point there answers a typed character in one look-up; 0 is "none", as
-// code 0's blank is typed as 0x20. The lowest code of a glyph holds.
+// Every glyph is in the Basic Multilingual Plane, in a few of its 256-point
+// blocks: a block's index, then one byte per code point of that block,
+// answers a typed character in two look-ups from 2.5 KB instead of a 64 KB
+// table. 0 is "none", as code 0's blank is typed as 0x20; the lowest code
+// of a glyph holds. Table 0 is the empty block.
+constexpr int glyph_block_count() {
+    bool used[256] = {};
+    int count = 0;
+    for (int c = 1; c <= 255; ++c) {
+        const auto block = static_cast<unsigned>(glyphs[c].unicode >> 8);
+        if (!used[block]) ++count;
+        used[block] = true;
+    }
+    return count;
+}
+
 struct FromUnicode {
-    uint8_t code[0x10000] = {};
+    uint8_t block[256] = {};
+    uint8_t code[glyph_block_count() + 1][256] = {};
     constexpr FromUnicode() {
-        for (int c = 255; c >= 1; --c) code[glyphs[c].unicode] = static_cast<uint8_t>(c);
+        int next = 1;
+        for (int c = 1; c <= 255; ++c) {
+            uint8_t& index = block[glyphs[c].unicode >> 8];
+            if (index == 0) index = static_cast<uint8_t>(next++);
+        }
+        for (int c = 255; c >= 1; --c)
+            code[block[glyphs[c].unicode >> 8]][glyphs[c].unicode & 0xFF] = static_cast<uint8_t>(c);
     }
 };
 constexpr FromUnicode from_unicode{};
@@ -282,7 +302,7 @@ const Glyph& cp437_glyph(uint8_t code) { return glyphs[code]; }
 int cp437_from_unicode(char32_t character) {
     if (character >= 0x20 && character < 0x7F) return static_cast<int>(character);
     if (character >= 0x10000) return -1;
-    const int code = from_unicode.code[character];
+    const int code = from_unicode.code[from_unicode.block[character >> 8]][character & 0xFF];
     return code == 0 ? -1 : code;
 }
 
