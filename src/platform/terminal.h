@@ -76,7 +76,7 @@ private:
     char32_t byte_characters_[256] = {};  // a single-byte locale's characters
     term::KeyDecoder decoder_;
     // Bytes read from the terminal and not yet decoded.
-    uint8_t input_[4096] = {};
+    uint8_t input_[4096];  // only [input_next_, input_end_) is read
     int input_next_ = 0;
     int input_end_ = 0;
     int batch_elapsed_ms_ = 0;  // from the last byte before this batch to its read

@@ -44,7 +44,7 @@ private:
     bool own_ = false;
     bool stalled_ = false;  // the last flush was cut short by a terminal that did not read
     size_t length_ = 0;
-    char bytes_[32768] = {};
+    char bytes_[32768];  // only [0, length_) is read: left untouched until used
 };
 
 }  // namespace rovat::term
