@@ -27,14 +27,26 @@ bool ends_as_copy(const char* name, size_t length) {
 }
 }  // namespace
 
-os::ImageRead read_report(int directory, const char* name, ReportRecord& record) {
+namespace {
+using ImageReader = os::ImageRead (*)(int directory, const char* name, void* buffer, size_t size);
+
+os::ImageRead read_report_with(ImageReader reader, int directory, const char* name, ReportRecord& record) {
     // Read-only: a read-only report can be opened, and reading needs no more.
     // Only a regular file that gives its whole record replaces the one in
     // memory: not one that shrank since it was listed, nor a FIFO.
-    uint8_t image[report_record_size];
-    const os::ImageRead read = os::read_file_image(directory, name, image, sizeof image);
-    if (read.failure == os::ImageFailure::none) load_report_image(record, image, sizeof image);
+    uint8_t image[report_record_size + 1];  // a byte more, for os::read_image
+    const os::ImageRead read = reader(directory, name, image, report_record_size);
+    if (read.failure == os::ImageFailure::none) load_report_image(record, image, report_record_size);
     return read;
+}
+}  // namespace
+
+os::ImageRead read_report(int directory, const char* name, ReportRecord& record) {
+    return read_report_with(os::read_file_image, directory, name, record);
+}
+
+os::ImageRead read_report_contents(int directory, const char* name, ReportRecord& record) {
+    return read_report_with(os::read_image, directory, name, record);
 }
 
 bool read_report_file(int directory, ReportRecord& record, const char* name, FileIdentity* identity) {

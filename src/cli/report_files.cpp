@@ -58,7 +58,7 @@ static void write_refusal(const char* name, const os::ImageRead& read) {
 }
 
 bool take_report(const char* name, bool listed, ReportRecord& record, bool& refused) {
-    const os::ImageRead read = read_report(os::current_directory_handle, name, record);
+    const os::ImageRead read = read_report_contents(os::current_directory_handle, name, record);
     if (read.failure == os::ImageFailure::none) return true;
     if (listed && !refused_report_file(os::current_directory_handle, name, read)) return false;
     write_refusal(name, read);

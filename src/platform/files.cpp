@@ -388,9 +388,14 @@ bool file_status(int directory, const char* name, FileStatus& status) {
     return true;
 }
 
-ImageRead read_file_image(int directory, const char* name, void* buffer, size_t size) {
-    const int fd = ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {ImageFailure::cannot_open, errno, 0, {}};
+namespace {
+int open_image(int directory, const char* name) {
+    return ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// The image from an open descriptor (at its start), once fstat has told a
+// regular file of the image's size.
+ImageRead image_of_descriptor(int fd, void* buffer, size_t size) {
     struct stat st {};
     ImageRead result{ImageFailure::none, 0, 0, {}};
     if (::fstat(fd, &st) != 0) {
@@ -409,6 +414,27 @@ ImageRead read_file_image(int directory, const char* name, void* buffer, size_t 
         else if (static_cast<size_t>(got) != size)
             result = {ImageFailure::wrong_size, 0, static_cast<uint64_t>(got), {}};
     }
+    return result;
+}
+}  // namespace
+
+ImageRead read_file_image(int directory, const char* name, void* buffer, size_t size) {
+    const int fd = open_image(directory, name);
+    if (fd < 0) return {ImageFailure::cannot_open, errno, 0, {}};
+    const ImageRead result = image_of_descriptor(fd, buffer, size);
+    ::close(fd);
+    return result;
+}
+
+ImageRead read_image(int directory, const char* name, void* buffer, size_t size) {
+    const int fd = open_image(directory, name);
+    if (fd < 0) return {ImageFailure::cannot_open, errno, 0, {}};
+    // A positioned read neither takes anything from a pipe, a FIFO or a
+    // terminal (they refuse it) nor reads a directory; a byte asked for
+    // beyond the image tells that the file ends with it.
+    const ssize_t got = ::pread(fd, buffer, size + 1, 0);
+    const ImageRead result = got >= 0 && static_cast<size_t>(got) == size ? ImageRead{ImageFailure::none, 0, 0, {}}
+                                                                          : image_of_descriptor(fd, buffer, size);
     ::close(fd);
     return result;
 }

@@ -70,6 +70,14 @@ struct ImageRead {
 // opened without blocking, so a FIFO or a device can neither hold the program
 // nor be read; nothing else than such a file is read.
 ImageRead read_file_image(int directory, const char* name, void* buffer, size_t size);
+// The same for a reader that needs no status (it is left empty), one system
+// call cheaper: buffer holds size + 1 bytes, and a file that reads as
+// exactly size bytes is taken without asking for its status; any other goes
+// the way of read_file_image, so each refusal is the same. A file other
+// than a regular one is read only when it allows reads at a position (a
+// pipe, a FIFO or a terminal does not), and taken only when it gives exactly
+// size bytes.
+ImageRead read_image(int directory, const char* name, void* buffer, size_t size);
 
 // Replaces the file name (the end of its symbolic links, created when
 // missing) with data, or leaves it as it was and returns false. A file the
