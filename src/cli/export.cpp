@@ -361,87 +361,12 @@ struct Sources {
 
 // A format's report as a fixed list of pieces: fixed text (keys,
 // separators, brackets), each followed by one value or by the elements of
-// an array, separated. Built once; writing a report is then one copy and
-// one run of values per piece into room reserved once.
+// an array, separated. Built while compiling, so that writing a report is
+// straight code: one copy and one run of values per piece, into room
+// reserved once, every offset, length and count a constant.
 class Layout {
 public:
     enum class Block : uint8_t { record, totals };
-
-    void literal(std::string_view text) { pool_.append(text); }
-    // count values from the field at offset, each length bytes after the
-    // last, with separator between them.
-    void add(Value value, Block block, int offset, int length, int count = 1, std::string_view separator = {}) {
-        // Fixed text longer than one copy goes in pieces of its own.
-        while (pool_.size() - literal_start_ > literal_copy) close(Piece{}, literal_copy);
-        Piece piece{};
-        piece.value = value;
-        piece.block = block;
-        piece.length = static_cast<uint8_t>(length);
-        piece.offset = static_cast<uint16_t>(offset);
-        piece.count = static_cast<uint8_t>(count);
-        piece.separator_length = static_cast<uint8_t>(separator.size());
-        std::copy(separator.begin(), separator.end(), piece.separator);
-        close(piece, pool_.size() - literal_start_);
-        if (value >= Value::number_5_0 && value <= Value::digits_2)
-            digit_ranges_[static_cast<size_t>(block)].push_back({offset, offset + length * count});
-    }
-    // Element index of s, or count elements from it.
-    void add(Value value, Block block, Slice s, int index, int count = 1, std::string_view separator = {}) {
-        add(value, block, s.at(index), s.length, count, separator);
-    }
-    // After the last value: the fixed text that ends the report.
-    void finish() {
-        add(Value::none, Block::record, 0, 0);
-        pool_.append(literal_copy, '\0');  // each copy reads a whole literal_copy
-        digit_ranges_[0] = merged(digit_ranges_[0], report_record_size);
-        digit_ranges_[1] = merged(digit_ranges_[1], report_totals_size);
-    }
-
-    // The clean digits of the fields the layout reads as numbers or dates.
-    void clean(const ReportRecord& record, const ReportTotals& totals, CleanDigits& digits) const {
-        for (const Range& r : digit_ranges_[static_cast<size_t>(Block::record)])
-            digits_or_zero(record.bytes + r.begin, r.end - r.begin, '0', digits.record + r.begin);
-        // The totals are digits as computed: a copy is clean.
-        if (!digit_ranges_[static_cast<size_t>(Block::totals)].empty())
-            std::memcpy(digits.totals, totals.bytes, sizeof totals.bytes);
-    }
-
-    // The most one report writes, with what the last copies overrun.
-    size_t most_bytes() const { return most_bytes_ + literal_copy + sizeof(uint64_t); }
-
-    char* write(char* p, const Sources& s) const {
-        // Held apart from what p writes, which might alias them all.
-        const char* const pool = pool_.data();
-        const uint8_t* const record = s.record.bytes;
-        const uint8_t* const blocks[] = {s.digits.record, s.digits.totals};
-        for (const Piece& piece : pieces_) {
-            std::memcpy(p, pool + piece.literal, literal_copy);
-            p += piece.literal_length;
-            const uint8_t* text = record + piece.offset;
-            const uint8_t* x = blocks[static_cast<size_t>(piece.block)] + piece.offset;
-            switch (piece.value) {
-                case Value::none: break;
-                case Value::json_text:
-                    p = each(p, piece, text, [&](char* q, const uint8_t* y) {
-                        return put_text(q, s.text, y, piece.length, Quoting::json);
-                    });
-                    break;
-                case Value::csv_text: p = put_text(p, s.text, text, piece.length, Quoting::csv); break;
-                case Value::number_5_0: p = each<put_clean_number<5, 0>>(p, piece, x); break;
-                case Value::number_3_3: p = each<put_clean_number<3, 3>>(p, piece, x); break;
-                case Value::number_6_2: p = each<put_clean_number<6, 2>>(p, piece, x); break;
-                case Value::number_8_2: p = each<put_clean_number<8, 2>>(p, piece, x); break;
-                case Value::digits_6: p = each<put_clean_digits<6>>(p, piece, x); break;
-                case Value::digits_2: p = each<put_clean_digits<2>>(p, piece, x); break;
-                case Value::week_ending_iso: p = put_iso_date(p, s.week.valid, s.week.ending); break;
-                case Value::day_iso: p = put_days(p, piece, s.week); break;
-                case Value::week_ending_shown: p = put_shown_date(p, s); break;
-            }
-        }
-        return p;
-    }
-
-private:
     static constexpr size_t literal_copy = 32;
 
     struct Piece {
@@ -455,19 +380,80 @@ private:
         uint8_t separator_length;
         char separator[4];  // copied whole
     };
+    struct Range {
+        int begin;
+        int end;
+    };
 
-    void close(const Piece& value, size_t literal_length) {
+    constexpr void literal(std::string_view text) {
+        for (const char c : text) pool_[pool_size_++] = c;
+    }
+    // count values from the field at offset, each length bytes after the
+    // last, with separator between them.
+    constexpr void add(Value value, Block block, int offset, int length, int count = 1,
+                       std::string_view separator = {}) {
+        // Fixed text longer than one copy goes in pieces of its own.
+        while (pool_size_ - literal_start_ > literal_copy) close(Piece{}, literal_copy);
+        Piece piece{};
+        piece.value = value;
+        piece.block = block;
+        piece.length = static_cast<uint8_t>(length);
+        piece.offset = static_cast<uint16_t>(offset);
+        piece.count = static_cast<uint8_t>(count);
+        piece.separator_length = static_cast<uint8_t>(separator.size());
+        for (size_t i = 0; i < separator.size(); ++i) piece.separator[i] = separator[i];
+        close(piece, pool_size_ - literal_start_);
+        if (value >= Value::number_5_0 && value <= Value::digits_2) {
+            auto& ranges = digit_ranges_[static_cast<size_t>(block)];
+            ranges.items[ranges.count++] = {offset, offset + length * count};
+        }
+    }
+    // Element index of s, or count elements from it.
+    constexpr void add(Value value, Block block, Slice s, int index, int count = 1, std::string_view separator = {}) {
+        add(value, block, s.at(index), s.length, count, separator);
+    }
+    // After the last value: the fixed text that ends the report.
+    constexpr void finish() {
+        add(Value::none, Block::record, 0, 0);
+        pool_size_ += literal_copy;  // each copy reads a whole literal_copy (zeros)
+        merge(digit_ranges_[0], report_record_size);
+        merge(digit_ranges_[1], report_totals_size);
+    }
+
+    // The clean digits of the fields the layout reads as numbers or dates.
+    void clean(const ReportRecord& record, const ReportTotals& totals, CleanDigits& digits) const {
+        const Ranges& in_record = digit_ranges_[static_cast<size_t>(Block::record)];
+        for (int i = 0; i < in_record.count; ++i) {
+            const Range r = in_record.items[i];
+            digits_or_zero(record.bytes + r.begin, r.end - r.begin, '0', digits.record + r.begin);
+        }
+        // The totals are digits as computed: a copy is clean.
+        if (digit_ranges_[static_cast<size_t>(Block::totals)].count > 0)
+            std::memcpy(digits.totals, totals.bytes, sizeof totals.bytes);
+    }
+
+    // The most one report writes, with what the last copies overrun.
+    constexpr size_t most_bytes() const { return most_bytes_ + literal_copy + sizeof(uint64_t); }
+
+    constexpr size_t size() const { return piece_count_; }
+    constexpr const Piece& piece(size_t i) const { return pieces_[i]; }
+    constexpr const char* pool() const { return pool_; }
+
+private:
+    static constexpr size_t pool_capacity = 4096, piece_capacity = 256, range_capacity = 256;
+
+    constexpr void close(const Piece& value, size_t literal_length) {
         Piece piece = value;
         piece.literal = static_cast<uint16_t>(literal_start_);
         piece.literal_length = static_cast<uint8_t>(literal_length);
-        pieces_.push_back(piece);
+        pieces_[piece_count_++] = piece;
         literal_start_ += literal_length;
         const size_t count = piece.count;
         most_bytes_ += literal_length + count * most_value_bytes(piece.value, piece.length) +
                        (count > 0 ? count - 1 : 0) * piece.separator_length;
     }
 
-    static size_t most_value_bytes(Value value, size_t length) {
+    static constexpr size_t most_value_bytes(Value value, size_t length) {
         switch (value) {
             case Value::none: return 0;
             case Value::json_text:
@@ -479,78 +465,131 @@ private:
         }
     }
 
-    // Each of the piece's values, the separator between them.
-    template <class Put>
-    static char* each(char* p, const Piece& piece, const uint8_t* x, Put put) {
-        // Held apart from what p writes, which might alias the piece.
-        const int count = piece.count, length = piece.length, separator_length = piece.separator_length;
-        char separator[sizeof piece.separator];
-        std::memcpy(separator, piece.separator, sizeof separator);
-        p = put(p, x);
-        for (int i = 1; i < count; ++i) {
-            std::memcpy(p, separator, sizeof separator);
-            p = put(p + separator_length, x + i * length);
-        }
-        return p;
-    }
-    template <char* (*put)(char*, const uint8_t*)>
-    static char* each(char* p, const Piece& piece, const uint8_t* x) {
-        return each(p, piece, x, [](char* q, const uint8_t* y) { return put(q, y); });
-    }
-
-    // The dates of the week's days, for the piece's count of days.
-    static char* put_days(char* p, const Piece& piece, const WeekDates& week) {
-        for (int d = 0; d < piece.count; ++d) {
-            if (d > 0) {
-                std::memcpy(p, piece.separator, sizeof piece.separator);
-                p += piece.separator_length;
-            }
-            p = put_iso_date(p, week.valid, week.valid ? week.day(d) : CalendarDate{});
-        }
-        return p;
-    }
-
-    // The date as page 1 shows it, without the blanks around it.
-    static char* put_shown_date(char* p, const Sources& s) {
-        uint8_t stored[6], shown[8];
-        for (int i = 0; i < 6; ++i) stored[i] = static_cast<uint8_t>(digit(s.record.at(field::week_ending_date)[i]));
-        format_date(stored, shown);
-        int first = 0, end = 8;
-        while (first < end && shown[first] == ' ') ++first;
-        while (end > first && shown[end - 1] == ' ') --end;
-        return put_text(p, s.text, shown + first, end - first, Quoting::csv);
-    }
-
-    struct Range {
-        int begin;
-        int end;
+    struct Ranges {
+        Range items[range_capacity];
+        int count;
     };
     // The ranges in order, those that overlap or nearly meet joined, each
     // at least a vector long inside the block: a few bytes more cost less
     // to clean than another call or a byte at a time.
-    static std::vector<Range> merged(std::vector<Range> ranges, int block_size) {
+    static constexpr void merge(Ranges& ranges, int block_size) {
         constexpr int vector = 16;
-        for (Range& r : ranges) {
-            r.end = std::min(std::max(r.end, r.begin + vector), block_size);
-            r.begin = std::max(std::min(r.begin, r.end - vector), 0);
+        Range* const first = ranges.items;
+        Range* const last = ranges.items + ranges.count;
+        for (Range* r = first; r != last; ++r) {
+            r->end = std::min(std::max(r->end, r->begin + vector), block_size);
+            r->begin = std::max(std::min(r->begin, r->end - vector), 0);
         }
-        std::sort(ranges.begin(), ranges.end(), [](Range a, Range b) { return a.begin < b.begin; });
-        std::vector<Range> joined;
-        for (const Range& r : ranges)
-            if (!joined.empty() && r.begin <= joined.back().end + vector)
-                joined.back().end = std::max(joined.back().end, r.end);
+        std::sort(first, last, [](Range a, Range b) { return a.begin < b.begin; });
+        int joined = 0;
+        for (const Range* r = first; r != last; ++r)
+            if (joined > 0 && r->begin <= ranges.items[joined - 1].end + vector)
+                ranges.items[joined - 1].end = std::max(ranges.items[joined - 1].end, r->end);
             else
-                joined.push_back(r);
-        return joined;
+                ranges.items[joined++] = *r;
+        ranges.count = joined;
     }
 
-    std::string pool_;
+    char pool_[pool_capacity]{};
+    size_t pool_size_ = 0;
     size_t literal_start_ = 0;
-    std::vector<Piece> pieces_;
+    Piece pieces_[piece_capacity]{};
+    size_t piece_count_ = 0;
     size_t most_bytes_ = 0;
-    std::array<std::vector<Range>, 2> digit_ranges_;  // of the record and of the totals
+    Ranges digit_ranges_[2]{};  // of the record and of the totals
 };
 using Block = Layout::Block;
+
+// Each of the piece's values, the separator between them.
+template <const Layout::Piece& piece, class Put>
+char* each(char* p, const uint8_t* x, Put put) {
+    p = put(p, x);
+    for (int i = 1; i < piece.count; ++i) {
+        std::memcpy(p, piece.separator, sizeof piece.separator);
+        p = put(p + piece.separator_length, x + i * piece.length);
+    }
+    return p;
+}
+template <const Layout::Piece& piece, char* (*put)(char*, const uint8_t*)>
+char* each(char* p, const uint8_t* x) {
+    return each<piece>(p, x, [](char* q, const uint8_t* y) { return put(q, y); });
+}
+
+// The dates of the week's days, for the piece's count of days.
+template <const Layout::Piece& piece>
+char* put_days(char* p, const WeekDates& week) {
+    for (int d = 0; d < piece.count; ++d) {
+        if (d > 0) {
+            std::memcpy(p, piece.separator, sizeof piece.separator);
+            p += piece.separator_length;
+        }
+        p = put_iso_date(p, week.valid, week.valid ? week.day(d) : CalendarDate{});
+    }
+    return p;
+}
+
+// The date as page 1 shows it, without the blanks around it.
+char* put_shown_date(char* p, const Sources& s) {
+    uint8_t stored[6], shown[8];
+    for (int i = 0; i < 6; ++i) stored[i] = static_cast<uint8_t>(digit(s.record.at(field::week_ending_date)[i]));
+    format_date(stored, shown);
+    int first = 0, end = 8;
+    while (first < end && shown[first] == ' ') ++first;
+    while (end > first && shown[end - 1] == ' ') --end;
+    return put_text(p, s.text, shown + first, end - first, Quoting::csv);
+}
+
+// Piece I of layout L: its fixed text, then its values. The bytes of the
+// record and of its clean digits come as pointers of their own, so that
+// what p writes cannot make them be read again.
+template <const Layout& L, size_t I>
+[[gnu::always_inline]] inline char* put_piece(char* p, const Sources& s, const uint8_t* record,
+                                              const uint8_t* clean_record, const uint8_t* clean_totals) {
+    static constexpr Layout::Piece piece = L.piece(I);
+    std::memcpy(p, L.pool() + piece.literal, Layout::literal_copy);
+    p += piece.literal_length;
+    const uint8_t* const text = record + piece.offset;
+    const uint8_t* const x = (piece.block == Block::record ? clean_record : clean_totals) + piece.offset;
+    if constexpr (piece.value == Value::json_text)
+        return each<piece>(
+            p, text, [&s](char* q, const uint8_t* y) { return put_text(q, s.text, y, piece.length, Quoting::json); });
+    else if constexpr (piece.value == Value::csv_text)
+        return put_text(p, s.text, text, piece.length, Quoting::csv);
+    else if constexpr (piece.value == Value::number_5_0)
+        return each<piece, put_clean_number<5, 0>>(p, x);
+    else if constexpr (piece.value == Value::number_3_3)
+        return each<piece, put_clean_number<3, 3>>(p, x);
+    else if constexpr (piece.value == Value::number_6_2)
+        return each<piece, put_clean_number<6, 2>>(p, x);
+    else if constexpr (piece.value == Value::number_8_2)
+        return each<piece, put_clean_number<8, 2>>(p, x);
+    else if constexpr (piece.value == Value::digits_6)
+        return each<piece, put_clean_digits<6>>(p, x);
+    else if constexpr (piece.value == Value::digits_2)
+        return each<piece, put_clean_digits<2>>(p, x);
+    else if constexpr (piece.value == Value::week_ending_iso)
+        return put_iso_date(p, s.week.valid, s.week.ending);
+    else if constexpr (piece.value == Value::day_iso)
+        return put_days<piece>(p, s.week);
+    else if constexpr (piece.value == Value::week_ending_shown)
+        return put_shown_date(p, s);
+    else
+        return p;
+}
+
+// A report of layout L, after its file name; returns the end of what it wrote.
+template <const Layout& L>
+char* write_layout(char* p, const Sources& s) {
+    const uint8_t* const record = s.record.bytes;
+    const uint8_t* const clean_record = s.digits.record;
+    const uint8_t* const clean_totals = s.digits.totals;
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        ((p = put_piece<L, I>(p, s, record, clean_record, clean_totals)), ...);
+    }
+    (std::make_index_sequence<L.size()>{});
+    return p;
+}
+using LayoutWriter = char* (*)(char* p, const Sources& s);
 
 class Writer {
 public:
@@ -615,9 +654,9 @@ public:
     }
 
     // A report of a layout, after its file name.
-    void report(const Layout& layout, const Sources& s) {
+    void report(const Layout& layout, LayoutWriter write, const Sources& s) {
         char* const start = out_.room(layout.most_bytes());
-        out_.advance(static_cast<size_t>(layout.write(start, s) - start));
+        out_.advance(static_cast<size_t>(write(start, s) - start));
     }
 
     const TextTable& table() const { return text_; }
@@ -683,7 +722,7 @@ constexpr const char* csv_header =
     "advance_other,total_advances,balance_due_company,balance_due_employee,week_ending_iso\r\n";
 
 // A row after its file name.
-Layout csv_layout() {
+constexpr Layout csv_layout() {
     Layout l;
     for (Slice s : {field::employee_name, field::location}) {
         l.literal(",");
@@ -792,8 +831,8 @@ static_assert(number_value(field::hotel) == Value::number_6_2 && number_value(to
 // first of an object gets no comma.
 class JsonKeys {
 public:
-    JsonKeys(Layout& layout, bool first) : layout_(layout), first_(first) {}
-    void key(std::string_view name) {
+    constexpr JsonKeys(Layout& layout, bool first) : layout_(layout), first_(first) {}
+    constexpr void key(std::string_view name) {
         if (!first_) layout_.literal(",");
         first_ = false;
         layout_.literal("\"");
@@ -807,7 +846,7 @@ private:
 };
 
 // A field's value, or count of its elements as the items of an array.
-void json_value(Layout& l, Block block, const JsonField& f, int index, int count = 1) {
+constexpr void json_value(Layout& l, Block block, const JsonField& f, int index, int count = 1) {
     switch (f.kind) {
         case Kind::text:
             l.literal("\"");
@@ -826,7 +865,7 @@ void json_value(Layout& l, Block block, const JsonField& f, int index, int count
 // Each field as a key and its value; element is the one element of an
 // array of objects; a slice of several elements otherwise an array.
 template <size_t N>
-void json_fields(Layout& l, JsonKeys& o, Block block, const JsonField (&fields)[N], int element = -1) {
+constexpr void json_fields(Layout& l, JsonKeys& o, Block block, const JsonField (&fields)[N], int element = -1) {
     for (const JsonField& f : fields) {
         o.key(f.name);
         if (element >= 0 || f.slice.count == 1) {
@@ -840,7 +879,7 @@ void json_fields(Layout& l, JsonKeys& o, Block block, const JsonField (&fields)[
 }
 
 template <class Element>
-void json_array(Layout& l, int count, Element element) {
+constexpr void json_array(Layout& l, int count, Element element) {
     l.literal("[");
     for (int i = 0; i < count; ++i) {
         if (i > 0) l.literal(",");
@@ -850,7 +889,7 @@ void json_array(Layout& l, int count, Element element) {
 }
 
 // A report's object after its first key, the file name.
-Layout json_layout() {
+constexpr Layout json_layout() {
     Layout l;
     JsonKeys o(l, false);
     json_fields(l, o, Block::record, head_fields);
@@ -1010,21 +1049,31 @@ void put_line_rows(Writer& w, const Report& report) {
 
 // ---- the run
 
+constexpr Layout csv = csv_layout();
+constexpr Layout json = json_layout();
+
 struct Exporter {
     ExportFormat format;
     Output out;
     Writer writer{out};
     ReportRecord record{};
     ReportTotals totals{};
-    // The layout of a report in CSV or JSON (empty for the tidy rows).
-    Layout layout;
+    // The layout of a report in CSV or JSON (none for the tidy rows).
+    const Layout* layout = nullptr;
+    LayoutWriter write_layout = nullptr;
     CleanDigits digits{};
     int written = 0;
     bool refused = false;
 
     void begin() {
-        if (format == ExportFormat::csv) layout = csv_layout();
-        if (format == ExportFormat::json) layout = json_layout();
+        if (format == ExportFormat::csv) {
+            layout = &csv;
+            write_layout = cli::write_layout<csv>;
+        }
+        if (format == ExportFormat::json) {
+            layout = &json;
+            write_layout = cli::write_layout<json>;
+        }
         out.put(format == ExportFormat::csv ? csv_header : format == ExportFormat::csv_lines ? lines_header : "[");
     }
     // A name of the directory's listing that turns out to be no report
@@ -1038,8 +1087,8 @@ struct Exporter {
             if (format == ExportFormat::json) out.put(written == 0 ? "\n{\"file\":" : ",\n{\"file\":");
             writer.native(name, format == ExportFormat::json ? Quoting::json : Quoting::csv);
             const WeekDates week(record);
-            layout.clean(record, totals, digits);
-            writer.report(layout, Sources{record, digits, week, writer.table()});
+            layout->clean(record, totals, digits);
+            writer.report(*layout, write_layout, Sources{record, digits, week, writer.table()});
         }
         ++written;
     }
