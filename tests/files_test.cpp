@@ -244,6 +244,47 @@ TEST(ReportList, SearchFindsEveryNameInOrder) {
     EXPECT_EQ(entries.file_size(2), 3u);
 }
 
+// A listing's order is strcmp's over bytes of every value: for names that
+// share eight bytes or more, that are the start of another, that are
+// shorter than eight bytes, the last two at the very end of the list.
+TEST(ReportList, NamesSortAsStrcmpOrdersThem) {
+    std::vector<std::string> names = {"abcdefgh",
+                                      "abcdefghi",
+                                      "abcdefgi",
+                                      "abcdefh",
+                                      "b",
+                                      "\x80",
+                                      "\x7F",
+                                      "\xFF"
+                                      "a",
+                                      "abcdefgh\x80",
+                                      "abcdefgh\x7F",
+                                      "week10",
+                                      "week1",
+                                      "abcdefg",
+                                      "ab"};
+    const char alphabet[] = {'a', 'b', '0', '\x7F', '\x80', '\xC3', '\xFF'};
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t n) { return (state = state * 1103515245u + 12345u) / 65536u % n; };
+    while (names.size() < 2000) {
+        std::string name(1 + next(20), 'a');
+        for (char& c : name) c = alphabet[next(sizeof alphabet)];
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.insert(names.begin(), name);
+    }
+    os::NameList list;
+    for (size_t i = 0; i < names.size(); ++i) list.add(names[i].c_str(), i);
+    list.sort();
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+    ASSERT_EQ(list.size(), sorted.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list.name(i), sorted[i]) << i;
+        // Each name keeps its own size.
+        EXPECT_EQ(names[list.file_size(i)], list.name(i));
+    }
+}
+
 // An empty directory: nothing found, and the sort of nothing touches no name.
 TEST(ReportList, SearchOfAnEmptyDirectoryFindsNothing) {
     test::TempDir dir;

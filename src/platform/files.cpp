@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "core/cp437.h"
 
@@ -665,11 +666,42 @@ void NameList::add(const char* name, uint64_t size) {
     arena_.insert(arena_.end(), name, name + std::strlen(name) + 1);
 }
 
+namespace {
+// A name's first eight bytes as a number, the first byte the most
+// significant, and whether the name ends among them. Two different names
+// compare as strcmp compares them even when bytes past the end of one are
+// counted: its terminating 0 is below the other's byte there. available
+// counts the bytes from name to the end of its arena.
+struct NameKey {
+    uint64_t value;
+    bool ends;
+};
+NameKey name_key(const char* name, size_t available) {
+    uint64_t word = 0;
+    if (available >= sizeof word) {
+        std::memcpy(&word, name, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    } else {
+        for (size_t i = 0; i < available; ++i) word |= uint64_t{static_cast<uint8_t>(name[i])} << (56 - 8 * i);
+    }
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7F, top = 0x8080808080808080;
+    const uint64_t zeros = ~(((word & low7) + low7) | word) & top;  // the top bit of each byte 0
+    return {word, zeros != 0};
+}
+}  // namespace
+
 void NameList::sort() {
     if (starts_.empty()) return;  // an empty arena has no data to point into
+    // Most names differ in their first eight bytes, which compare as one
+    // number; strcmp goes on only past them.
     const char* names = arena_.data() + sizeof(uint64_t);
-    std::sort(starts_.begin(), starts_.end(),
-              [names](uint32_t a, uint32_t b) { return std::strcmp(names + a, names + b) < 0; });
+    const size_t end = arena_.size() - sizeof(uint64_t);
+    std::sort(starts_.begin(), starts_.end(), [names, end](uint32_t a, uint32_t b) {
+        const NameKey first = name_key(names + a, end - a), second = name_key(names + b, end - b);
+        if (first.value != second.value) return first.value < second.value;
+        // The same eight bytes end both names (the same name) or neither.
+        return !first.ends && std::strcmp(names + a + sizeof(uint64_t), names + b + sizeof(uint64_t)) < 0;
+    });
 }
 
 bool regular_file_size(int directory, const char* name, uint64_t& size) {
