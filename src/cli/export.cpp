@@ -333,6 +333,21 @@ char* put_text(char* p, const TextTable& table, const uint8_t* bytes, int length
     if (quoted) *p++ = '"';
     return p;
 }
+// A text field of a layout: most are blank, which a look at each of its
+// words tells without a call (a word of blanks and 0 bytes mixed takes the
+// whole way, which trims it as well).
+template <int Length, Quoting quoting>
+[[gnu::always_inline]] inline char* put_text_field(char* p, const TextTable& table, const uint8_t* bytes) {
+    if constexpr (Length >= 8) {
+        bool blank = true;
+        for (int at = 0; at < Length; at += 8) {
+            const uint64_t word = load_bytes<8>(bytes + std::min(at, Length - 8));
+            blank = blank && (word == each_byte(' ') || word == 0);
+        }
+        if (blank) return p;
+    }
+    return put_text(p, table, bytes, Length, quoting);
+}
 // The most put_text writes for length bytes, with what its copies overrun.
 constexpr size_t most_text_bytes(size_t length) { return length * max_escaped + 2 + TextTable::slot; }
 
@@ -551,10 +566,11 @@ template <const Layout& L, size_t I>
     const uint8_t* const text = record + piece.offset;
     const uint8_t* const x = (piece.block == Block::record ? clean_record : clean_totals) + piece.offset;
     if constexpr (piece.value == Value::json_text)
-        return each<piece>(
-            p, text, [&s](char* q, const uint8_t* y) { return put_text(q, s.text, y, piece.length, Quoting::json); });
+        return each<piece>(p, text, [&s](char* q, const uint8_t* y) {
+            return put_text_field<piece.length, Quoting::json>(q, s.text, y);
+        });
     else if constexpr (piece.value == Value::csv_text)
-        return put_text(p, s.text, text, piece.length, Quoting::csv);
+        return put_text_field<piece.length, Quoting::csv>(p, s.text, text);
     else if constexpr (piece.value == Value::number_5_0)
         return each<piece, put_clean_number<5, 0>>(p, x);
     else if constexpr (piece.value == Value::number_3_3)
