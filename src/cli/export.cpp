@@ -1125,7 +1125,13 @@ int export_reports(ExportFormat format, const char* const* names, int count) {
     if (count > 0)
         for (int i = 0; i < count; ++i) exporter->report(names[i], false);
     else
-        for (size_t i = 0; i < listed.size(); ++i) exporter->report(listed.name(i), true);
+        for (size_t i = 0; i < listed.size(); ++i) {
+            // The names lie in the order they were listed, not sorted, and
+            // the reads in between push them out of the caches: the next
+            // is fetched now rather than when its open copies it.
+            if (i + 1 < listed.size()) __builtin_prefetch(listed.name(i + 1));
+            exporter->report(listed.name(i), true);
+        }
     exporter->end();
     if (exporter->out.failed()) os::write_standard_error("rovat: standard output could not be written\n");
     return exporter->refused || exporter->out.failed() ? 1 : 0;
