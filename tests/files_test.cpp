@@ -248,21 +248,8 @@ TEST(ReportList, SearchFindsEveryNameInOrder) {
 // share eight bytes or more, that are the start of another, that are
 // shorter than eight bytes, the last two at the very end of the list.
 TEST(ReportList, NamesSortAsStrcmpOrdersThem) {
-    std::vector<std::string> names = {"abcdefgh",
-                                      "abcdefghi",
-                                      "abcdefgi",
-                                      "abcdefh",
-                                      "b",
-                                      "\x80",
-                                      "\x7F",
-                                      "\xFF"
-                                      "a",
-                                      "abcdefgh\x80",
-                                      "abcdefgh\x7F",
-                                      "week10",
-                                      "week1",
-                                      "abcdefg",
-                                      "ab"};
+    std::vector<std::string> names = {"abcdefgh", "abcdefghi",    "abcdefgi",     "abcdefh", "b",     "\x80",    "\x7F",
+                                      "\xFF!",    "abcdefgh\x80", "abcdefgh\x7F", "week10",  "week1", "abcdefg", "ab"};
     const char alphabet[] = {'a', 'b', '0', '\x7F', '\x80', '\xC3', '\xFF'};
     uint32_t state = 12345;
     auto next = [&state](uint32_t n) { return (state = state * 1103515245u + 12345u) / 65536u % n; };
