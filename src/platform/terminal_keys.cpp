@@ -124,6 +124,16 @@ void add_terminal_sequences(KeyDecoder& decoder) {
 KeyDecoder::KeyDecoder(int escape_delay_ms, const char32_t* byte_characters)
     : delay_(escape_delay_ms), byte_characters_(byte_characters) {}
 
+namespace {
+// memcmp's order for the few bytes of a key sequence, inline: a library
+// call at each step of the search cost more than the search.
+int compare_bytes(const uint8_t* a, const uint8_t* b, int count) {
+    for (int i = 0; i < count; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+}  // namespace
+
 // The sequences are kept in byte order, a prefix before what extends it,
 // so that those a run of bytes begins are found together by halving.
 int KeyDecoder::lower_bound(const uint8_t* bytes, int length) const {
@@ -132,7 +142,7 @@ int KeyDecoder::lower_bound(const uint8_t* bytes, int length) const {
         const int middle = low + (high - low) / 2;
         const Sequence& s = sequences_[middle];
         const int common = s.length < length ? s.length : length;
-        const int order = std::memcmp(s.bytes, bytes, static_cast<size_t>(common));
+        const int order = compare_bytes(s.bytes, bytes, common);
         if (order < 0 || (order == 0 && s.length < length)) {
             low = middle + 1;
         } else {
@@ -145,7 +155,7 @@ int KeyDecoder::lower_bound(const uint8_t* bytes, int length) const {
 bool KeyDecoder::begins_with(int index, const uint8_t* bytes, int length) const {
     if (index >= sequence_count_) return false;
     const Sequence& s = sequences_[index];
-    return s.length >= length && std::memcmp(s.bytes, bytes, static_cast<size_t>(length)) == 0;
+    return s.length >= length && compare_bytes(s.bytes, bytes, length) == 0;
 }
 
 bool KeyDecoder::add_sequence(const char* bytes, int key_code) {
@@ -221,7 +231,21 @@ void KeyDecoder::take(uint8_t byte) {
 bool KeyDecoder::decide_mouse_report() {
     if (pending_length_ < 3 || pending_[1] != '[' || (pending_[2] != '<' && pending_[2] != 'M')) return false;
     MouseReport report{};
-    const int taken = parse_mouse_report(pending_, static_cast<size_t>(pending_length_), report);
+    int taken = 0;
+    if (pending_[2] == 'M') {
+        taken = parse_mouse_report(pending_, static_cast<size_t>(pending_length_), report);
+    } else if (pending_length_ == 3) {
+        sgr_ = SgrReader{};
+        sgr_result_ = 0;
+    } else if (sgr_result_ == 0) {
+        // The pending bytes only grow while they may still be a report, and
+        // once they are none no later byte makes them one.
+        const int last = pending_length_ - 1;
+        sgr_result_ = sgr_.take(pending_[last], static_cast<size_t>(last), report);
+        taken = sgr_result_;
+    } else {
+        taken = -1;
+    }
     if (taken < 0) return false;  // no report after all: an undescribed sequence
     if (taken > 0) {
         pending_length_ = 0;

@@ -104,6 +104,11 @@ private:
     uint8_t pending_[max_sequence] = {};
     int pending_length_ = 0;
     bool swallowing_ = false;  // a control sequence too long to hold, until its final byte
+    // The SGR mouse report pending, read up to its last byte, and what that
+    // gave (as parse_mouse_report): each byte is read once, not the whole
+    // report again at every byte.
+    SgrReader sgr_{};
+    int sgr_result_ = 0;
     // A UTF-8 character begun: its value so far, the bytes still to come and
     // the least value its length may encode.
     uint32_t partial_ = 0;

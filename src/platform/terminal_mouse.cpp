@@ -22,29 +22,36 @@ MouseAction action_of(int code, bool released) {
     return released ? MouseAction::release : MouseAction::press;
 }
 
+constexpr size_t longest_sgr = 3 + 3 * 5 + 2 + 1;  // five digits a number
+
+}  // namespace
+
+int SgrReader::take(uint8_t c, size_t position, MouseReport& report) {
+    if (c >= '0' && c <= '9') {
+        if (++digits_ > 5) return -1;
+        numbers_[index_] = numbers_[index_] * 10 + (c - '0');
+        // Past the longest report nothing can complete it.
+        return position + 1 < longest_sgr ? 0 : -1;
+    }
+    if (digits_ == 0) return -1;
+    if (c == ';' && index_ < 2) {
+        ++index_;
+        digits_ = 0;
+        return position + 1 < longest_sgr ? 0 : -1;
+    }
+    if ((c != 'M' && c != 'm') || index_ != 2) return -1;
+    report = MouseReport{action_of(numbers_[0], c == 'm'), numbers_[2] - 1, numbers_[1] - 1};
+    return static_cast<int>(position + 1);
+}
+
+namespace {
+
 // ESC [ < b ; x ; y M|m with 1-based x and y.
 int parse_sgr(const uint8_t* bytes, size_t count, MouseReport& report) {
-    constexpr size_t longest = 3 + 3 * 5 + 2 + 1;  // five digits a number
-    int numbers[3] = {0, 0, 0};
-    int index = 0, digits = 0;
-    for (size_t i = 3; i < count; ++i) {
-        const uint8_t c = bytes[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > 5) return -1;
-            numbers[index] = numbers[index] * 10 + (c - '0');
-            continue;
-        }
-        if (digits == 0) return -1;
-        if (c == ';' && index < 2) {
-            ++index;
-            digits = 0;
-            continue;
-        }
-        if ((c != 'M' && c != 'm') || index != 2) return -1;
-        report = MouseReport{action_of(numbers[0], c == 'm'), numbers[2] - 1, numbers[1] - 1};
-        return static_cast<int>(i + 1);
-    }
-    return count < longest ? 0 : -1;
+    SgrReader reader;
+    for (size_t i = 3; i < count; ++i)
+        if (const int taken = reader.take(bytes[i], i, report); taken != 0) return taken;
+    return count < longest_sgr ? 0 : -1;
 }
 
 }  // namespace

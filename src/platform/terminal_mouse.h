@@ -27,6 +27,20 @@ struct MouseReport {
 // when they are no mouse report.
 int parse_mouse_report(const uint8_t* bytes, size_t count, MouseReport& report);
 
+// An SGR report read a byte at a time, each byte once, as
+// parse_mouse_report reads it whole: take the bytes after ESC [ < in order.
+class SgrReader {
+public:
+    // The byte at position (from the report's start, so 3 for the first):
+    // what parse_mouse_report gives for the bytes up to and with it.
+    int take(uint8_t byte, size_t position, MouseReport& report);
+
+private:
+    int numbers_[3] = {0, 0, 0};
+    int index_ = 0;
+    int digits_ = 0;
+};
+
 // The report as an event at a cell of the 80 x 25 screen, whose row
 // first_row shows on the terminal's line 0; false outside the screen.
 bool to_mouse_event(const MouseReport& report, int first_row, int64_t time_ms, MouseEvent& event);
