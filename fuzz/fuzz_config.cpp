@@ -9,10 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 256) return -1;
-    rovat::fuzz::enter_clean_scratch_directory({"rovat.cfg"});
+    const rovat::fuzz::ScratchDirectory scratch({"rovat.cfg"});
     rovat::fuzz::write_file("rovat.cfg", data, size);
 
-    rovat::fuzz::CheckingPlatform platform;
+    auto& platform = rovat::fuzz::CheckingPlatform::fresh();
     platform.text("FN").text("12").enter().extended(rovat::scan::f1).key('x');
     platform.escape().text("OC").extended(rovat::scan::f10).escape().text("QQ");
     if (platform.run() != 0) __builtin_trap();

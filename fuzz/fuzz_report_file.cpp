@@ -30,7 +30,7 @@ void script_open_show_print(rovat::HeadlessPlatform& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return -1;
-    rovat::fuzz::enter_clean_scratch_directory({"REPORT", "rovat.cfg"});
+    const rovat::fuzz::ScratchDirectory scratch({"REPORT", "rovat.cfg"});
 
     // Only a file of exactly the record's size is loaded; any other length
     // leaves the record as it was (all 0 in a fresh program), which is what
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint8_t printer : {uint8_t{'d'}, uint8_t{'l'}}) {
         const uint8_t config[25] = {'N', 0x07, 0x07, 0x07, 0x70, 0x07, printer};
         rovat::fuzz::write_file("rovat.cfg", config, sizeof config);
-        rovat::fuzz::CheckingPlatform platform;
+        auto& platform = rovat::fuzz::CheckingPlatform::fresh();
         script_open_show_print(platform);
         platform.run();
         if (platform.print_jobs != 1 || platform.printed.empty()) __builtin_trap();

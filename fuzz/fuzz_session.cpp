@@ -6,8 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4000) return -1;  // longer scripts only repeat states
-    rovat::fuzz::enter_clean_scratch_directory();
-    rovat::fuzz::CheckingPlatform platform;
+    const rovat::fuzz::ScratchDirectory scratch;
+    auto& platform = rovat::fuzz::CheckingPlatform::fresh();
     for (size_t i = 0; i < size; ++i) {
         // The four highest bytes and the two after them are the mouse at a cell.
         if (data[i] >= 0xFC && i + 2 < size) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/config.h"
 #include "core/config_record.h"
@@ -22,6 +24,7 @@ namespace {
 // The scratch directory, open for the whole fuzzing run.
 std::string scratch;
 DIR* scratch_listing = nullptr;
+int start_directory = -1;
 
 // rovat.cfg as start-up creates it where there is none, and that file held
 // open: while the name still leads to it with those bytes, a start-up that
@@ -35,6 +38,9 @@ void make_scratch_directory() {
     // program writes then cost no disk work.
     char in_memory[] = "/dev/shm/rovat-fuzz-XXXXXX";
     char pattern[] = "/tmp/rovat-fuzz-XXXXXX";
+    // Where the fuzzer was started: each input goes back there at its end.
+    start_directory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (start_directory < 0) std::abort();
     if (mkdtemp(in_memory) != nullptr)
         scratch = in_memory;
     else if (mkdtemp(pattern) != nullptr)
@@ -47,7 +53,7 @@ void make_scratch_directory() {
         std::filesystem::remove_all(scratch, error);
     });
     // The program names everything from the directory it starts in and never
-    // leaves it, so entering it once is enough.
+    // leaves it: entering it by its handle is all an input needs.
     if (chdir(scratch.c_str()) != 0) std::abort();
     scratch_listing = opendir(".");
     if (scratch_listing == nullptr) std::abort();
@@ -92,16 +98,24 @@ bool among(const char* name, std::initializer_list<const char*> names) {
 // Without the sanitizers' checks, so that it runs as a few vector
 // instructions: a memcmp here would also hand the record's bytes to the
 // fuzzer's comparison tables at every screen.
+// Eight bytes at a time, which the compiler turns into whole vector words.
 __attribute__((no_sanitize("address", "undefined"))) bool same_bytes(const void* a, const void* b, size_t count) {
     const auto* x = static_cast<const unsigned char*>(a);
     const auto* y = static_cast<const unsigned char*>(b);
-    unsigned char differ = 0;
-    for (size_t i = 0; i < count; ++i) differ |= static_cast<unsigned char>(x[i] ^ y[i]);
+    uint64_t differ = 0;
+    size_t i = 0;
+    for (; i + sizeof differ <= count; i += sizeof differ) {
+        uint64_t u = 0, v = 0;
+        __builtin_memcpy(&u, x + i, sizeof u);
+        __builtin_memcpy(&v, y + i, sizeof v);
+        differ |= u ^ v;
+    }
+    for (; i < count; ++i) differ |= static_cast<unsigned char>(x[i] ^ y[i]);
     return differ == 0;
 }
 
-[[noreturn]] void fail(const char* what, int index, const std::string& want, const uint8_t* got, int n) {
-    std::fprintf(stderr, "fuzz check failed: %s[%d] want %s got %.*s\n", what, index, want.c_str(), n,
+[[noreturn]] void fail(const char* what, int index, const char* want, const uint8_t* got, int n) {
+    std::fprintf(stderr, "fuzz check failed: %s[%d] want %.*s got %.*s\n", what, index, n, want, n,
                  reinterpret_cast<const char*>(got));
     std::abort();
 }
@@ -120,17 +134,14 @@ long long power10(int n) {
     return p;
 }
 
-std::string digits(long long v, int width) {
-    std::string s(static_cast<size_t>(width), '0');
+// The width low digits of v (taken modulo 10^width, never negative) must be
+// the digits at got.
+void expect(const char* what, int index, const uint8_t* got, long long v, int width) {
+    char want[20];
     v %= power10(width);
     if (v < 0) v += power10(width);
-    for (int i = width - 1; i >= 0; --i, v /= 10) s[static_cast<size_t>(i)] = static_cast<char>('0' + v % 10);
-    return s;
-}
-
-void expect(const char* what, int index, const uint8_t* got, long long v, int width) {
-    const std::string want = digits(v, width);
-    if (std::memcmp(want.data(), got, want.size()) != 0) fail(what, index, want, got, width);
+    for (int i = width - 1; i >= 0; --i, v /= 10) want[i] = static_cast<char>('0' + v % 10);
+    if (!same_bytes(want, got, static_cast<size_t>(width))) fail(what, index, want, got, width);
 }
 
 bool shows(const VideoBuffer& video, int row, int column, const char* text) {
@@ -141,9 +152,10 @@ bool shows(const VideoBuffer& video, int row, int column, const char* text) {
 
 }  // namespace
 
-void enter_clean_scratch_directory(std::initializer_list<const char*> rewritten) {
+ScratchDirectory::ScratchDirectory(std::initializer_list<const char*> rewritten) {
     if (scratch.empty()) make_scratch_directory();
     const int directory = dirfd(scratch_listing);
+    if (fchdir(directory) != 0) std::abort();
     rewinddir(scratch_listing);
     bool config_seen = false;
     while (const dirent* entry = readdir(scratch_listing)) {
@@ -163,6 +175,10 @@ void enter_clean_scratch_directory(std::initializer_list<const char*> rewritten)
         std::error_code error;
         std::filesystem::remove_all(scratch + "/" + config_file_name, error);
     }
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    if (fchdir(start_directory) != 0) std::abort();
 }
 
 void write_file(const char* name, const uint8_t* data, size_t size) {
@@ -242,6 +258,18 @@ void check_totals(const ReportRecord& record, const ReportTotals& totals) {
     expect("balance_due_employee", 0, totals.at(t::balance_due_employee), negative ? 0 : difference, 8);
     expect("balance_due_company", 0, totals.at(t::balance_due_company),
            negative ? ((advances % m8 - expenses % m8) % m8 + m8) % m8 : 0, 8);
+}
+
+CheckingPlatform& CheckingPlatform::fresh() {
+    static CheckingPlatform platform;
+    std::vector<Input> script = std::move(platform.script);
+    std::vector<uint8_t> printed = std::move(platform.printed);
+    script.clear();
+    printed.clear();
+    platform = CheckingPlatform{};
+    platform.script = std::move(script);
+    platform.printed = std::move(printed);
+    return platform;
 }
 
 int CheckingPlatform::run() {

@@ -13,11 +13,19 @@
 
 namespace rovat::fuzz {
 
-// Makes (once) and enters a private scratch directory and empties it, so
-// every run starts in the same place. The regular files named in rewritten
+// For one input: makes (once) and enters a private scratch directory and
+// empties it, so every run starts in the same place; at the end goes back
+// to the directory the fuzzer was started in, where its own relative paths
+// (the corpus, the artifacts) lead. The regular files named in rewritten
 // stay, for the caller writes them afresh; so does rovat.cfg while it holds
 // exactly what start-up creates where there is none.
-void enter_clean_scratch_directory(std::initializer_list<const char*> rewritten = {});
+class ScratchDirectory {
+public:
+    explicit ScratchDirectory(std::initializer_list<const char*> rewritten = {});
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+};
 void write_file(const char* name, const uint8_t* data, size_t size);
 std::string read_file(const char* name);
 
@@ -35,6 +43,9 @@ void check_totals(const ReportRecord& record, const ReportTotals& totals);
 // an empty line and a file name loses its slashes.
 class CheckingPlatform : public HeadlessPlatform {
 public:
+    // The one platform of the fuzzing run, as a new one is, with the
+    // storage its script and printout grew to kept for the next input.
+    static CheckingPlatform& fresh();
     void present(const VideoBuffer& video, int cursor_row, int cursor_col) override;
     Input read_input() override;
     // The whole program on this platform, as run_application runs it.
