@@ -172,6 +172,7 @@ bool KeyDecoder::add_sequence(const char* bytes, int key_code) {
     s.length = static_cast<int>(length);
     s.key_code = key_code;
     if (s.length > longest_) longest_ = s.length;
+    ranges_known_ = 0;
     return true;
 }
 
@@ -190,20 +191,60 @@ int KeyDecoder::wait_limit() const {
     return delay_;
 }
 
+// A range of the first n pending bytes stays known while those bytes are
+// the ones it was narrowed by (each level checks its own byte, from the
+// first up); the rest is worked out from the last one that still holds.
+KeyDecoder::Range KeyDecoder::range_of(int length) {
+    int known = 0;
+    while (known < length && known < ranges_known_ && ranges_[known + 1].byte == pending_[known]) ++known;
+    Range range = known == 0 ? Range{0, sequence_count_, 0} : ranges_[known];
+    if (known == length) return range;
+    for (int position = known; position < length; ++position) {
+        // Within the range all share the bytes before position: one that
+        // ends there sorts first, the others in the order of their byte at
+        // position.
+        const uint8_t byte = pending_[position];
+        int low = range.first;
+        if (low < range.last && sequences_[low].length == position) ++low;
+        int high = range.last;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (sequences_[middle].bytes[position] < byte)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        const int first = low;
+        high = range.last;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (sequences_[middle].bytes[position] <= byte)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        range = Range{first, low, byte};
+        ranges_[position + 1] = range;
+    }
+    ranges_known_ = length;
+    return range;
+}
+
 // The key code of the sequence the pending bytes spell (-1 for none);
 // longer tells whether a longer sequence begins with them.
-int KeyDecoder::match(bool& longer) const {
+int KeyDecoder::match(bool& longer) {
     longer = false;
     // Past the longest sequence, as in a long report, nothing can match.
     if (pending_length_ > longest_) return -1;
-    const int at = lower_bound(pending_, pending_length_);
-    if (!begins_with(at, pending_, pending_length_)) return -1;
-    if (sequences_[at].length > pending_length_) {
+    const Range range = range_of(pending_length_);
+    if (range.first == range.last) return -1;
+    const Sequence& s = sequences_[range.first];
+    if (s.length > pending_length_) {
         longer = true;
         return -1;
     }
-    longer = begins_with(at + 1, pending_, pending_length_);
-    return sequences_[at].key_code;
+    longer = range.last - range.first > 1;
+    return s.key_code;
 }
 
 void KeyDecoder::take(uint8_t byte) {

@@ -92,7 +92,13 @@ private:
     void push(Key key);
     void push(const Decoded& decoded);
     bool decide_mouse_report();
-    int match(bool& longer) const;
+    int match(bool& longer);
+    // The sequences that begin with the first length pending bytes.
+    struct Range {
+        int first, last;  // [first, last) of sequences_
+        uint8_t byte;  // the pending byte it was narrowed by
+    };
+    Range range_of(int length);
     int lower_bound(const uint8_t* bytes, int length) const;
     bool begins_with(int index, const uint8_t* bytes, int length) const;
 
@@ -101,6 +107,10 @@ private:
     Sequence sequences_[max_sequences] = {};
     int sequence_count_ = 0;
     int longest_ = 0;
+    // ranges_[n] for the first n pending bytes, n up to ranges_known_: each
+    // byte narrows the range of the bytes before it, once, as it arrives.
+    Range ranges_[max_sequence + 1] = {};
+    int ranges_known_ = 0;
     uint8_t pending_[max_sequence] = {};
     int pending_length_ = 0;
     bool swallowing_ = false;  // a control sequence too long to hold, until its final byte

@@ -26,21 +26,21 @@ constexpr size_t longest_sgr = 3 + 3 * 5 + 2 + 1;  // five digits a number
 
 }  // namespace
 
-int SgrReader::take(uint8_t c, size_t position, MouseReport& report) {
-    if (c >= '0' && c <= '9') {
+int SgrReader::take(uint8_t byte, size_t position, MouseReport& report) {
+    if (byte >= '0' && byte <= '9') {
         if (++digits_ > 5) return -1;
-        numbers_[index_] = numbers_[index_] * 10 + (c - '0');
+        numbers_[index_] = numbers_[index_] * 10 + (byte - '0');
         // Past the longest report nothing can complete it.
         return position + 1 < longest_sgr ? 0 : -1;
     }
     if (digits_ == 0) return -1;
-    if (c == ';' && index_ < 2) {
+    if (byte == ';' && index_ < 2) {
         ++index_;
         digits_ = 0;
         return position + 1 < longest_sgr ? 0 : -1;
     }
-    if ((c != 'M' && c != 'm') || index_ != 2) return -1;
-    report = MouseReport{action_of(numbers_[0], c == 'm'), numbers_[2] - 1, numbers_[1] - 1};
+    if ((byte != 'M' && byte != 'm') || index_ != 2) return -1;
+    report = MouseReport{action_of(numbers_[0], byte == 'm'), numbers_[2] - 1, numbers_[1] - 1};
     return static_cast<int>(position + 1);
 }
 
