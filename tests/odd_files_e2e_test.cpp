@@ -89,5 +89,43 @@ TEST(OddFiles, ReadersOfManyReportsRefuseEachAsOpeningDoes) {
     ::close(waiting);
 }
 
+// The export keeps the files it read open for a while, to close many at
+// once; with few descriptors allowed it reads every report all the same.
+TEST(OddFiles, FewDescriptorsChangeNothing) {
+    TempDir root;
+    for (const char* sub : {"work", "home", "state"}) ASSERT_EQ(::mkdir(root.file(sub).c_str(), 0755), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("week" + std::to_string(i));
+        write_file(root.file("work/" + names.back()), sample_report(static_cast<char>('A' + i)));
+    }
+    names.insert(names.begin() + 20, "missing");
+    auto run = [&](const std::string& limit, const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {"env",
+                                         "-C",
+                                         root.file("work"),
+                                         "HOME=" + root.file("home"),
+                                         "XDG_STATE_HOME=" + root.file("state"),
+                                         "sh",
+                                         "-c",
+                                         "ulimit -n " + limit + " && exec \"$0\" \"$@\"",
+                                         ROVAT_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return run_captured(argv);
+    };
+    for (const std::string format : {"--export=csv", "--export=json", "--export=csv-lines"}) {
+        SCOPED_TRACE(format);
+        std::vector<std::string> named = {format};
+        named.insert(named.end(), names.begin(), names.end());
+        for (const std::vector<std::string>& arguments : {std::vector<std::string>{format}, named}) {
+            const RunResult plenty = run("1024", arguments), few = run("12", arguments);
+            EXPECT_EQ(few.status, plenty.status);
+            EXPECT_EQ(few.err, plenty.err);
+            EXPECT_EQ(few.out, plenty.out);
+            EXPECT_NE(plenty.out.find("week39"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rovat::test

@@ -28,25 +28,32 @@ bool ends_as_copy(const char* name, size_t length) {
 }  // namespace
 
 namespace {
-using ImageReader = os::ImageRead (*)(int directory, const char* name, void* buffer, size_t size);
-
-os::ImageRead read_report_with(ImageReader reader, int directory, const char* name, ReportRecord& record) {
+// The record from what read gives (a function of the buffer it fills).
+template <class Read>
+os::ImageRead read_report_with(Read read, ReportRecord& record) {
     // Read-only: a read-only report can be opened, and reading needs no more.
     // Only a regular file that gives its whole record replaces the one in
     // memory: not one that shrank since it was listed, nor a FIFO.
     uint8_t image[report_record_size + 1];  // a byte more, for os::read_image
-    const os::ImageRead read = reader(directory, name, image, report_record_size);
-    if (read.failure == os::ImageFailure::none) load_report_image(record, image, report_record_size);
-    return read;
+    const os::ImageRead result = read(image);
+    if (result.failure == os::ImageFailure::none) load_report_image(record, image, report_record_size);
+    return result;
 }
 }  // namespace
 
 os::ImageRead read_report(int directory, const char* name, ReportRecord& record) {
-    return read_report_with(os::read_file_image, directory, name, record);
+    return read_report_with(
+        [&](uint8_t* image) { return os::read_file_image(directory, name, image, report_record_size); }, record);
 }
 
 os::ImageRead read_report_contents(int directory, const char* name, ReportRecord& record) {
-    return read_report_with(os::read_image, directory, name, record);
+    return read_report_with([&](uint8_t* image) { return os::read_image(directory, name, image, report_record_size); },
+                            record);
+}
+
+os::ImageRead read_report_contents(os::ImageReader& reader, int directory, const char* name, ReportRecord& record) {
+    return read_report_with([&](uint8_t* image) { return reader.read(directory, name, image, report_record_size); },
+                            record);
 }
 
 bool read_report_file(int directory, ReportRecord& record, const char* name, FileIdentity* identity) {

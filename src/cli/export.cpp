@@ -1070,6 +1070,7 @@ constexpr Layout json = json_layout();
 
 struct Exporter {
     ExportFormat format;
+    os::ImageReader reader;
     Output out;
     Writer writer{out};
     ReportRecord record{};
@@ -1095,7 +1096,7 @@ struct Exporter {
     // A name of the directory's listing that turns out to be no report
     // file (a FIFO, another size) is left out without a word.
     void report(const char* name, bool listed) {
-        if (!take_report(name, listed, record, refused)) return;
+        if (!take_report(name, listed, record, refused, reader)) return;
         compute_totals(record, totals);
         if (format == ExportFormat::csv_lines) {
             put_line_rows(writer, Report{name, record, totals});

@@ -427,17 +427,54 @@ ImageRead read_file_image(int directory, const char* name, void* buffer, size_t 
     return result;
 }
 
-ImageRead read_image(int directory, const char* name, void* buffer, size_t size) {
-    const int fd = open_image(directory, name);
-    if (fd < 0) return {ImageFailure::cannot_open, errno, 0, {}};
+namespace {
+// The image of an open file as read_image tells it.
+ImageRead image_without_status(int fd, void* buffer, size_t size) {
     // A positioned read neither takes anything from a pipe, a FIFO or a
     // terminal (they refuse it) nor reads a directory; a byte asked for
     // beyond the image tells that the file ends with it.
     const ssize_t got = ::pread(fd, buffer, size + 1, 0);
-    const ImageRead result = got >= 0 && static_cast<size_t>(got) == size ? ImageRead{ImageFailure::none, 0, 0, {}}
-                                                                          : image_of_descriptor(fd, buffer, size);
+    return got >= 0 && static_cast<size_t>(got) == size ? ImageRead{ImageFailure::none, 0, 0, {}}
+                                                        : image_of_descriptor(fd, buffer, size);
+}
+}  // namespace
+
+ImageRead read_image(int directory, const char* name, void* buffer, size_t size) {
+    const int fd = open_image(directory, name);
+    if (fd < 0) return {ImageFailure::cannot_open, errno, 0, {}};
+    const ImageRead result = image_without_status(fd, buffer, size);
     ::close(fd);
     return result;
+}
+
+ImageRead ImageReader::read(int directory, const char* name, void* buffer, size_t size) {
+    if (count_ == batch) close_batch();
+    int fd = open_image(directory, name);
+    // Out of descriptors while some wait to be closed: as if they were not.
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && count_ > 0) {
+        close_batch();
+        fd = open_image(directory, name);
+    }
+    if (fd < 0) return {ImageFailure::cannot_open, errno, 0, {}};
+    const ImageRead result = image_without_status(fd, buffer, size);
+    open_[count_++] = fd;
+    return result;
+}
+
+void ImageReader::close_batch() {
+    // Descriptors taken one after another are consecutive but where others
+    // were open already: each run of them is closed in one call.
+    std::sort(open_, open_ + count_);
+    int first = 0;
+    while (first < count_) {
+        int last = first + 1;
+        while (last < count_ && open_[last] == open_[last - 1] + 1) ++last;
+        const auto low = static_cast<unsigned>(open_[first]), high = static_cast<unsigned>(open_[last - 1]);
+        if (last - first == 1 || ::close_range(low, high, 0) != 0)
+            for (int i = first; i < last; ++i) ::close(open_[i]);
+        first = last;
+    }
+    count_ = 0;
 }
 
 bool save_file_atomically(int directory, const char* name, const void* data, size_t count, FileStatus* written) {

@@ -78,6 +78,24 @@ ImageRead read_file_image(int directory, const char* name, void* buffer, size_t 
 // pipe, a FIFO or a terminal does not), and taken only when it gives exactly
 // size bytes.
 ImageRead read_image(int directory, const char* name, void* buffer, size_t size);
+// read_image for a reader of many files, each of which then costs an open
+// and a read: the descriptors are closed a batch at a time, all in one
+// system call. A file stays open (unused) until its batch is full, an open
+// finds no descriptor left, or the reader ends.
+class ImageReader {
+public:
+    ImageReader() = default;
+    ImageReader(const ImageReader&) = delete;
+    ImageReader& operator=(const ImageReader&) = delete;
+    ~ImageReader() { close_batch(); }
+    ImageRead read(int directory, const char* name, void* buffer, size_t size);
+
+private:
+    void close_batch();
+    static constexpr int batch = 16;
+    int open_[batch]{};
+    int count_ = 0;
+};
 
 // Replaces the file name (the end of its symbolic links, created when
 // missing) with data, or leaves it as it was and returns false. A file the
