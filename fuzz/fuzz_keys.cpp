@@ -189,6 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 5: {  // a control sequence nobody registered: parameters (any number), final byte q
                 bytes[length++] = 27;
                 bytes[length++] = '[';
+                // Perhaps begun as an SGR mouse report is: one that turns out
+                // to be none is a sequence like any other.
+                if (b & 0x20) bytes[length++] = '<';
                 const int parameters = b & 0x40 ? 30 + a : a % 12;
                 for (int i = 0; i < parameters; ++i)
                     bytes[length++] = static_cast<uint8_t>(i % 3 == 2 ? ';' : '0' + b % 10);
