@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -324,3 +326,30 @@ Input CheckingPlatform::read_input() {
 }
 
 }  // namespace rovat::fuzz
+
+// A finding is written while its input runs, in the scratch directory: a
+// relative artifact path (the default one too) is made to name the
+// directory the fuzzer was started in.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<std::string> owned;
+    static std::vector<char*> args;
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr) return 0;
+    bool prefixed = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+            const size_t n = std::strlen(flag);
+            if (arg.compare(0, n, flag) != 0) continue;
+            if (arg[n] != '/') arg.insert(n, std::string(here) + "/");
+            prefixed = prefixed || flag[1] == 'a';
+        }
+        owned.push_back(arg);
+    }
+    if (!prefixed) owned.insert(owned.begin() + (*argc > 0 ? 1 : 0), std::string("-artifact_prefix=") + here + "/");
+    for (std::string& arg : owned) args.push_back(arg.data());
+    args.push_back(nullptr);
+    *argc = static_cast<int>(owned.size());
+    *argv = args.data();
+    return 0;
+}
