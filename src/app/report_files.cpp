@@ -34,7 +34,7 @@ os::ImageRead read_report_with(Read read, ReportRecord& record) {
     // Read-only: a read-only report can be opened, and reading needs no more.
     // Only a regular file that gives its whole record replaces the one in
     // memory: not one that shrank since it was listed, nor a FIFO.
-    uint8_t image[report_record_size + 1];  // a byte more, for os::read_image
+    uint8_t image[report_record_size + 1];  // a byte more, for os::ImageReader
     const os::ImageRead result = read(image);
     if (result.failure == os::ImageFailure::none) load_report_image(record, image, report_record_size);
     return result;
@@ -44,11 +44,6 @@ os::ImageRead read_report_with(Read read, ReportRecord& record) {
 os::ImageRead read_report(int directory, const char* name, ReportRecord& record) {
     return read_report_with(
         [&](uint8_t* image) { return os::read_file_image(directory, name, image, report_record_size); }, record);
-}
-
-os::ImageRead read_report_contents(int directory, const char* name, ReportRecord& record) {
-    return read_report_with([&](uint8_t* image) { return os::read_image(directory, name, image, report_record_size); },
-                            record);
 }
 
 os::ImageRead read_report_contents(os::ImageReader& reader, int directory, const char* name, ReportRecord& record) {

@@ -21,10 +21,8 @@ bool is_report_name(const char* name);
 // the record unchanged. It is opened without blocking and looked at once
 // (no FIFO, terminal or device is read).
 os::ImageRead read_report(int directory, const char* name, ReportRecord& record);
-// The same without the file's status (the reader of many reports that
-// needs none), as os::read_image reads: one system call fewer a file.
-os::ImageRead read_report_contents(int directory, const char* name, ReportRecord& record);
-// The same through reader, for one of many reports read in a row.
+// The same without the file's status, through reader (for one of many
+// reports read in a row, which needs none): one system call fewer a file.
 os::ImageRead read_report_contents(os::ImageReader& reader, int directory, const char* name, ReportRecord& record);
 // The same as a yes or no; identity, when given, then tells the file read.
 bool read_report_file(int directory, ReportRecord& record, const char* name, FileIdentity* identity = nullptr);

@@ -57,22 +57,13 @@ static void write_refusal(const char* name, const os::ImageRead& read) {
     os::write_standard_error("\n");
 }
 
-namespace {
-bool taken(const char* name, bool listed, const os::ImageRead& read, bool& refused) {
+bool take_report(const char* name, bool listed, ReportRecord& record, bool& refused, os::ImageReader& reader) {
+    const os::ImageRead read = read_report_contents(reader, os::current_directory_handle, name, record);
     if (read.failure == os::ImageFailure::none) return true;
     if (listed && !refused_report_file(os::current_directory_handle, name, read)) return false;
     write_refusal(name, read);
     refused = true;
     return false;
-}
-}  // namespace
-
-bool take_report(const char* name, bool listed, ReportRecord& record, bool& refused) {
-    return taken(name, listed, read_report_contents(os::current_directory_handle, name, record), refused);
-}
-
-bool take_report(const char* name, bool listed, ReportRecord& record, bool& refused, os::ImageReader& reader) {
-    return taken(name, listed, read_report_contents(reader, os::current_directory_handle, name, record), refused);
 }
 
 bool list_directory_reports(os::NameList& names) {

@@ -16,8 +16,6 @@ bool load_report_file(const char* name, ReportRecord& record, os::FileStatus* st
 // into record. A refusal is written as above and sets refused, except for
 // a listed name that is no report file after all, which is left out
 // without a word.
-bool take_report(const char* name, bool listed, ReportRecord& record, bool& refused);
-// The same through reader, for one of many reports read in a row.
 bool take_report(const char* name, bool listed, ReportRecord& record, bool& refused, os::ImageReader& reader);
 // Every report of the current directory, as list_report_names gives them;
 // false, after a message, when the directory cannot be read.

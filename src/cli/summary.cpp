@@ -202,11 +202,12 @@ struct Summary {
     std::map<int, Sums> periods;
     Sums undated;
     bool refused = false;
+    os::ImageReader reader;
     ReportRecord record{};
     ReportTotals totals{};
 
     void add(const char* name, bool listed) {
-        if (!take_report(name, listed, record, refused)) return;
+        if (!take_report(name, listed, record, refused, reader)) return;
         compute_totals(record, totals);
         CalendarDate date{};
         if (!date_from_digits(record.at(field::week_ending_date), date)) {

@@ -428,7 +428,7 @@ ImageRead read_file_image(int directory, const char* name, void* buffer, size_t 
 }
 
 namespace {
-// The image of an open file as read_image tells it.
+// The image of an open file as ImageReader tells it.
 ImageRead image_without_status(int fd, void* buffer, size_t size) {
     // A positioned read neither takes anything from a pipe, a FIFO or a
     // terminal (they refuse it) nor reads a directory; a byte asked for
@@ -438,14 +438,6 @@ ImageRead image_without_status(int fd, void* buffer, size_t size) {
                                                         : image_of_descriptor(fd, buffer, size);
 }
 }  // namespace
-
-ImageRead read_image(int directory, const char* name, void* buffer, size_t size) {
-    const int fd = open_image(directory, name);
-    if (fd < 0) return {ImageFailure::cannot_open, errno, 0, {}};
-    const ImageRead result = image_without_status(fd, buffer, size);
-    ::close(fd);
-    return result;
-}
 
 ImageRead ImageReader::read(int directory, const char* name, void* buffer, size_t size) {
     if (count_ == batch) close_batch();

@@ -70,18 +70,16 @@ struct ImageRead {
 // opened without blocking, so a FIFO or a device can neither hold the program
 // nor be read; nothing else than such a file is read.
 ImageRead read_file_image(int directory, const char* name, void* buffer, size_t size);
-// The same for a reader that needs no status (it is left empty), one system
-// call cheaper: buffer holds size + 1 bytes, and a file that reads as
-// exactly size bytes is taken without asking for its status; any other goes
-// the way of read_file_image, so each refusal is the same. A file other
-// than a regular one is read only when it allows reads at a position (a
-// pipe, a FIFO or a terminal does not), and taken only when it gives exactly
-// size bytes.
-ImageRead read_image(int directory, const char* name, void* buffer, size_t size);
-// read_image for a reader of many files, each of which then costs an open
-// and a read: the descriptors are closed a batch at a time, all in one
-// system call. A file stays open (unused) until its batch is full, an open
-// finds no descriptor left, or the reader ends.
+// read_file_image for a reader of many files that needs no status (it is
+// left empty), each of which then costs an open and a read. buffer holds
+// size + 1 bytes, and a file that reads as exactly size bytes is taken
+// without asking for its status; any other goes the way of read_file_image,
+// so each refusal is the same. A file other than a regular one is read only
+// when it allows reads at a position (a pipe, a FIFO or a terminal does
+// not), and taken only when it gives exactly size bytes. The descriptors
+// are closed a batch at a time, all in one system call: a file stays open
+// (unused) until its batch is full, an open finds no descriptor left, or
+// the reader ends.
 class ImageReader {
 public:
     ImageReader() = default;
