@@ -89,8 +89,9 @@ TEST(OddFiles, ReadersOfManyReportsRefuseEachAsOpeningDoes) {
     ::close(waiting);
 }
 
-// The export keeps the files it read open for a while, to close many at
-// once; with few descriptors allowed it reads every report all the same.
+// The export and the summary keep the files they read open for a while, to
+// close many at once; with few descriptors allowed they read every report
+// all the same.
 TEST(OddFiles, FewDescriptorsChangeNothing) {
     TempDir root;
     for (const char* sub : {"work", "home", "state"}) ASSERT_EQ(::mkdir(root.file(sub).c_str(), 0755), 0);
@@ -113,7 +114,7 @@ TEST(OddFiles, FewDescriptorsChangeNothing) {
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return run_captured(argv);
     };
-    for (const std::string format : {"--export=csv", "--export=json", "--export=csv-lines"}) {
+    for (const std::string format : {"--export=csv", "--export=json", "--export=csv-lines", "--summary=week"}) {
         SCOPED_TRACE(format);
         std::vector<std::string> named = {format};
         named.insert(named.end(), names.begin(), names.end());
@@ -122,7 +123,15 @@ TEST(OddFiles, FewDescriptorsChangeNothing) {
             EXPECT_EQ(few.status, plenty.status);
             EXPECT_EQ(few.err, plenty.err);
             EXPECT_EQ(few.out, plenty.out);
-            EXPECT_NE(plenty.out.find("week39"), std::string::npos);
+            // Every report was read: the last by name in an export, all 40 in
+            // the summary's count.
+            if (format == "--summary=week") {
+                const size_t total = plenty.out.find("\ntotal");
+                ASSERT_NE(total, std::string::npos) << plenty.out;
+                EXPECT_EQ(std::stoi(plenty.out.substr(total + 6)), 40) << plenty.out;
+            } else {
+                EXPECT_NE(plenty.out.find("week39"), std::string::npos);
+            }
         }
     }
 }
