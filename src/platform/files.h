@@ -1,4 +1,7 @@
 // File and directory services (POSIX). The only file I/O of the program.
+// What reaches the file system is in files.cpp; names, the name list and
+// the standard streams are in names.cpp, so that a file layer held in
+// memory (the session fuzzer's) can be linked in place of files.cpp alone.
 #pragma once
 #include <cstddef>
 #include <cstdint>

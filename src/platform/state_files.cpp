@@ -16,6 +16,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/descriptor_io.h"
+
 namespace rovat::os {
 
 namespace {
@@ -41,18 +43,6 @@ bool make_directories(const char* path) {
         partial[i] = '\0';
         if (::mkdir(partial, 0700) != 0 && errno != EEXIST) return false;
         partial[i] = kept;
-    }
-    return true;
-}
-
-bool write_all(int fd, const void* data, size_t count) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (count > 0) {
-        const ssize_t n = ::write(fd, p, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        count -= static_cast<size_t>(n);
     }
     return true;
 }
@@ -178,7 +168,7 @@ bool StateDirectory::write_own(const void* data, size_t count) {
     if (fd < 0) return false;
     // Locked before it gets the name: the name never leads to an unlocked
     // file while this session lives.
-    const bool written = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && write_all(fd, data, count) && ::fsync(fd) == 0 &&
+    const bool written = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && write_fully(fd, data, count) && ::fsync(fd) == 0 &&
                          ::renameat(directory_, temporary, directory_, own_) == 0;
     if (!written) {
         ::unlinkat(directory_, temporary, 0);
