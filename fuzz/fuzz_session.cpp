@@ -2,11 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/config.h"
+#include "memory_files.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4000) return -1;  // longer scripts only repeat states
-    const rovat::fuzz::ScratchDirectory scratch;
+    rovat::fuzz::reset_memory_files({rovat::config_file_name});
     auto& platform = rovat::fuzz::CheckingPlatform::fresh();
     for (size_t i = 0; i < size; ++i) {
         // The four highest bytes and the two after them are the mouse at a cell.
