@@ -288,6 +288,8 @@ void hold_report_lock(Program& program) {
 void keep_recovery(Program& program, const RecoveryEntry& typed) {
     hold_report_lock(program);
     RecoveryKeeping& k = program.recovery;
+    // Nothing kept and nowhere to keep it: the record need not be compared.
+    if (!k.written && !k.directory.usable()) return;
     if (!report_changed(program)) {
         if (k.written) k.directory.remove_own();
         k.written = false;
