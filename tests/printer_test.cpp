@@ -183,6 +183,26 @@ TEST_F(PrinterPort, TheDefaultFileIsNeverALink) {
     EXPECT_TRUE(send("device-link", stream()));
 }
 
+// A file without any write bit is refused whole, by root too: it keeps
+// every byte and its mode.
+TEST_F(PrinterPort, AFileWithoutAWriteBitIsLeftAsItIs) {
+    for (const mode_t mode : {0444, 0000, 0555}) {
+        for (const char* setting : {static_cast<const char*>(nullptr), "kept.prn"}) {
+            SCOPED_TRACE(std::to_string(mode) + (setting ? setting : " unset"));
+            const std::string file = setting ? setting : "rovat.prn";
+            write_file(file, "precious");
+            ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+            EXPECT_FALSE(send(setting, stream()));
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+            EXPECT_EQ(read_file(file), "precious");
+            ASSERT_EQ(::unlink(file.c_str()), 0);
+        }
+    }
+}
+
 TEST_F(PrinterPort, DevicesAreWrittenAndFailuresReported) {
     struct Case {
         const char* setting;

@@ -88,7 +88,11 @@ bool File::open_write_to_reader(int directory, const char* name) {
 
 bool File::create(int directory, const char* name, bool follow_links) {
     close();
-    fd_ = open_regular(directory, name, O_RDWR | O_CREAT | O_TRUNC | (follow_links ? 0 : O_NOFOLLOW), 0666);
+    // Emptied only once it is known to be a file that may be written: opened
+    // with O_TRUNC, one without any write bit would lose its bytes to root
+    // before being refused.
+    fd_ = open_regular(directory, name, O_RDWR | O_CREAT | (follow_links ? 0 : O_NOFOLLOW), 0666);
+    if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) close();
     return fd_ >= 0;
 }
 
