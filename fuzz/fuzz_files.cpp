@@ -2,14 +2,17 @@
 // directory, between which odd things are put under a name with plain POSIX
 // calls: a directory, a FIFO (with or without a reader, with bytes waiting),
 // a symbolic link (to a file, to a directory, dangling, a loop), a file
-// without a write bit, a second hard link, an old temporary file. A model of
-// what every name holds says what each call must answer and leave behind,
-// and after each call the directories must hold exactly the model's names
-// (no temporary file left), each file its bytes, mode and links.
+// without a write bit, a second hard link, an old temporary file, an
+// extended attribute. Some reads run short of descriptors. A model of what
+// every name holds says what each call must answer and leave behind, and
+// after each call the directories must hold exactly the model's names (no
+// temporary file left), each file its bytes, mode, links and attribute.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +59,7 @@ struct Content {
     // Its time set long before this run: a temporary file left by a save
     // that was killed.
     bool stale = false;
+    std::string attribute;  // the value of user.rovat, when it has one
     // As last read back: the bytes need no reading again while the file's
     // inode, size and time are still these.
     bool checked = false;
@@ -82,6 +86,7 @@ int batch_count = 0;
 // The inode each file was found at in this round of checks.
 std::vector<ino_t> inode_of;
 bool root = false;
+constexpr char attribute_name[] = "user.rovat";
 mode_t creation_mode = 0;
 
 // The first names of the alphabet; the rest are made from fuzz bytes.
@@ -261,10 +266,15 @@ void check_regular(int dir, const char* leaf, const std::string& path, const Nod
     std::vector<uint8_t> bytes(c.bytes.size() + 1);
     const int file = openat(dir, leaf, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     const ssize_t n = file < 0 ? -1 : pread(file, bytes.data(), bytes.size(), 0);
+    char value[16];
+    const ssize_t length = file < 0 ? -1 : fgetxattr(file, attribute_name, value, sizeof value);
     if (file >= 0) close(file);
     expect(
         n >= 0 && static_cast<size_t>(n) == c.bytes.size() && std::equal(c.bytes.begin(), c.bytes.end(), bytes.begin()),
         "content", path);
+    expect(c.attribute.empty() ? length < 0
+                               : length >= 0 && c.attribute == std::string(value, static_cast<size_t>(length)),
+           "extended attribute", path);
     c.checked = true;
     c.inode = st.st_ino;
     c.size = st.st_size;
@@ -363,7 +373,10 @@ bool model_save(const std::string& name, const std::vector<uint8_t>& data, std::
         if (links_to(content) > 1) {
             rewritten(content, data.data(), data.size(), 0, true);
         } else {
-            names[path].content = new_content(data, contents[static_cast<size_t>(content)].mode);
+            // A new file that takes the old one's mode and attributes.
+            const int replaced = new_content(data, contents[static_cast<size_t>(content)].mode);
+            contents[static_cast<size_t>(replaced)].attribute = contents[static_cast<size_t>(content)].attribute;
+            names[path].content = replaced;
         }
         return true;
     }
@@ -481,6 +494,52 @@ void read_image(Bytes& in, os::ImageReader& reader) {
         ++batch_count;
         if (found.error == 0 && !found.dot && found.node->kind == Kind::fifo) batch_fifos.push_back(found.path);
     }
+}
+
+int lowest_free_descriptor() {
+    const int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) close(fd);
+    return fd;
+}
+
+// Reads as descriptors run out: a reader of its own, under a limit that
+// leaves it a few, must close those it holds and go on, and a read with
+// none left fails as the open did.
+void read_under_limit(Bytes& in) {
+    static uint8_t buffer[rovat::report_record_size + 1];
+    constexpr size_t size = rovat::report_record_size;
+    const std::string name = name_from(in);
+    const int limit = lowest_free_descriptor() + in.next() % 4;
+    const int reads = in.next() % 40 + 1;
+    int free = 0;
+    for (int fd = 0; fd < limit; ++fd) free += fcntl(fd, F_GETFD) < 0;
+    rlimit saved{};
+    if (getrlimit(RLIMIT_NOFILE, &saved) != 0) return;
+    rlimit lowered = saved;
+    lowered.rlim_cur = static_cast<rlim_t>(limit);
+    if (setrlimit(RLIMIT_NOFILE, &lowered) != 0) return;
+    const os::ImageRead want = model_image(name, size);
+    const os::ImageRead none_left{os::ImageFailure::cannot_open, EMFILE, 0, {}};
+    // The kernel takes a descriptor before it looks the name up, once it
+    // has seen that there is one.
+    const bool opens = want.failure != os::ImageFailure::cannot_open;
+    const os::ImageRead& without = name.empty() ? want : none_left;
+    check_image("read_file_image without descriptors", name, os::read_file_image(work, name.c_str(), buffer, size),
+                free == 0 ? without : want, buffer, size);
+    {
+        os::ImageReader reader;
+        int held = 0;
+        for (int n = 0; n < reads; ++n) {
+            if (held == 16 || (free == 0 && held > 0)) {
+                free += held;
+                held = 0;
+            }
+            check_image("ImageReader without descriptors", name, reader.read(work, name.c_str(), buffer, size),
+                        free == 0 ? without : want, buffer, size);
+            if (free > 0 && opens) --free, ++held;
+        }
+    }
+    if (setrlimit(RLIMIT_NOFILE, &saved) != 0) std::abort();
 }
 
 // The listing filters; a listing without one keeps every file.
@@ -715,9 +774,25 @@ void plant_file(Bytes& in, std::vector<uint8_t>& data, const std::string& name, 
     contents.back().stale = true;
 }
 
+// An extended attribute on the file under a name, which a save must keep.
+void plant_attribute(Bytes& in, const std::string& name) {
+    const Found found = lookup(name, false);
+    const std::string value(in.next() % 8 + 1, static_cast<char>('a' + in.next() % 26));
+    if (!found.regular()) return;
+    const int fd = openat(work, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;  // without a read bit, to one who is not root
+    const bool set = fsetxattr(fd, attribute_name, value.data(), value.size(), 0) == 0;
+    close(fd);
+    if (!set) return;  // a file system without them
+    Content& c = contents[static_cast<size_t>(found.node->content)];
+    c.attribute = value;
+    c.checked = false;
+}
+
 void plant(Bytes& in, std::vector<uint8_t>& data) {
-    const uint8_t what = in.next() % 10;
+    const uint8_t what = in.next() % 11;
     const std::string name = name_from(in);
+    if (what == 10) return plant_attribute(in, name);
     if (name.empty() || name == "." || name == ".." || name.size() > 255 || !directory_exists(parent_of(name))) return;
     if (name == "sub" && what > 1) return;
     remove_name(name);
@@ -738,12 +813,6 @@ void plant(Bytes& in, std::vector<uint8_t>& data) {
     } else {
         plant_file(in, data, name, what);
     }
-}
-
-int lowest_free_descriptor() {
-    const int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
-    if (fd >= 0) close(fd);
-    return fd;
 }
 
 }  // namespace
@@ -781,13 +850,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 6: status(in); break;
                 case 7: open_file(in, bytes); break;
                 case 8: write_to_reader(in, bytes); break;
+                case 9: read_under_limit(in); break;
                 default: plant(in, bytes); break;
             }
             check_everything();
         }
     }
-    for (auto& [path, node] : names) forget(path, node);
+    // Emptied here, from the model, rather than by a walk of the tree.
+    // "sub" goes last, once what it holds has gone.
+    for (auto& [path, node] : names) {
+        forget(path, node);
+        if (path != "sub") unlinkat(work, path.c_str(), node.kind == Kind::directory ? AT_REMOVEDIR : 0);
+    }
+    if (const auto sub = names.find("sub"); sub != names.end())
+        unlinkat(work, "sub", sub->second.kind == Kind::directory ? AT_REMOVEDIR : 0);
     close(work);
+    rmdir("w");
     expect(lowest_free_descriptor() == free_before, "a descriptor left open", "");
     return 0;
 }
