@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -35,17 +37,41 @@ std::string created_config;
 int config_fd = -1;
 struct stat config_held {};
 
+constexpr char scratch_prefix[] = "rovat-fuzz-";
+
+// A fuzzer that was killed or crashed ran no exit handler and left its
+// scratch directory behind; its name holds the process id, so one whose
+// process is gone is removed.
+void remove_abandoned_scratch(const char* parent) {
+    DIR* listing = opendir(parent);
+    if (listing == nullptr) return;
+    const size_t prefix = sizeof scratch_prefix - 1;
+    while (const dirent* entry = readdir(listing)) {
+        if (std::strncmp(entry->d_name, scratch_prefix, prefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name + prefix, &end, 10);
+        if (end == entry->d_name + prefix || *end != '-' || pid <= 0) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code error;
+        std::filesystem::remove_all(std::string(parent) + "/" + entry->d_name, error);
+    }
+    closedir(listing);
+}
+
 void make_scratch_directory() {
     // In memory where there is a tmpfs: a save's fsync and every file the
     // program writes then cost no disk work.
-    char in_memory[] = "/dev/shm/rovat-fuzz-XXXXXX";
-    char pattern[] = "/tmp/rovat-fuzz-XXXXXX";
+    remove_abandoned_scratch("/dev/shm");
+    remove_abandoned_scratch("/tmp");
+    const std::string leaf = std::string(scratch_prefix) + std::to_string(getpid()) + "-XXXXXX";
+    std::string in_memory = "/dev/shm/" + leaf;
+    std::string pattern = "/tmp/" + leaf;
     // Where the fuzzer was started: each input goes back there at its end.
     start_directory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (start_directory < 0) std::abort();
-    if (mkdtemp(in_memory) != nullptr)
+    if (mkdtemp(in_memory.data()) != nullptr)
         scratch = in_memory;
-    else if (mkdtemp(pattern) != nullptr)
+    else if (mkdtemp(pattern.data()) != nullptr)
         scratch = pattern;
     else
         std::abort();
