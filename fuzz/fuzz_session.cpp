@@ -1,4 +1,5 @@
-// The whole program under a stream of keys and mouse events, checked at every screen.
+// The whole program under a stream of keys and mouse events, checked at
+// every screen, its files held in memory (memory_files.h).
 #include <cstddef>
 #include <cstdint>
 
