@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_bytes.h"
 #include "platform/files.h"
 #include "report/record.h"
 #include "support.h"
@@ -41,14 +42,7 @@ void expect(bool ok, const char* what, const std::string& name) {
     if (!ok) fail(what, name);
 }
 
-// The fuzz bytes, read one at a time; 0 once they are used up.
-struct Bytes {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t next() { return at < size ? data[at++] : 0; }
-    bool more() const { return at < size; }
-};
+using Bytes = rovat::fuzz::FuzzBytes;
 
 // What a name holds, in the model. Names are paths from the working
 // directory; "sub" is the one that may be a directory with names in it.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz_bytes.h"
 #include "platform/terminal_keys.h"
 
 namespace {
@@ -23,13 +24,7 @@ using rovat::term::TermInput;
 
 constexpr int max_delay = 200;
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t take() { return at < size ? data[at++] : 0; }
-    bool more() const { return at < size; }
-};
+using Input = rovat::fuzz::FuzzBytes;
 
 struct Check {
     KeyDecoder& decoder;
@@ -55,7 +50,7 @@ struct Check {
     // reads that arrive within the delay.
     void feed(Input& in, const uint8_t* bytes, size_t length, int elapsed) {
         for (size_t i = 0; i < length; ++i) {
-            const int gap = i == 0 ? elapsed : (in.take() & 1 ? in.take() % delay : 0);
+            const int gap = i == 0 ? elapsed : (in.next() & 1 ? in.next() % delay : 0);
             decoder.feed(bytes[i], gap);
             drain();
         }
@@ -136,9 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check check{decoder, delay};
     Input in{data + 1, size - 1};
     while (in.more()) {
-        const uint8_t kind = in.take() % 9, a = in.take(), b = in.take();
+        const uint8_t kind = in.next() % 9, a = in.next(), b = in.next();
         // Between pieces any time may pass.
-        const int elapsed = in.take() % (3 * delay);
+        const int elapsed = in.next() % (3 * delay);
         uint8_t bytes[300];
         size_t length = 0;
         bool dropped = false;
@@ -221,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (a & 0x40) {
                     check.feed(in, bytes, 3, elapsed);
                     for (size_t i = 3; i < length; ++i) {
-                        decoder.feed(bytes[i], in.take() * 4 % KeyDecoder::rest_wait_ms);
+                        decoder.feed(bytes[i], in.next() * 4 % KeyDecoder::rest_wait_ms);
                         check.drain();
                     }
                     check.finish(false, false);

@@ -148,17 +148,22 @@ ImageRead read_image(int directory, const char* name, void* buffer, size_t size,
     return {ImageFailure::none, 0, 0, with_status ? status_of(file) : FileStatus{}};
 }
 
+// A new file at a missing place holding data: its index, or -1 when no
+// slot is free.
+int create_at(const Place& place, const void* data, size_t count) {
+    const int index = make_file(place.leaf);
+    if (index < 0) return -1;
+    replace_content(index, data, count);
+    files[index].changed = false;
+    return index;
+}
+
 // A new file under name holding data; false, with errno, when the name is
 // taken or cannot be made.
 bool create_new(int directory, const char* name, const void* data, size_t count) {
     const Place place = locate(directory, name);
     if (place.reach == Reach::file || place.reach == Reach::directory) errno = EEXIST;
-    if (place.reach != Reach::missing) return false;
-    const int index = make_file(place.leaf);
-    if (index < 0) return false;
-    replace_content(index, data, count);
-    files[index].changed = false;
-    return true;
+    return place.reach == Reach::missing && create_at(place, data, count) >= 0;
 }
 
 template <class Keep>
@@ -286,13 +291,15 @@ void ImageReader::close_batch() {
 bool save_file_atomically(int directory, const char* name, const void* data, size_t count, FileStatus* written) {
     if (name == nullptr || name[0] == '\0') return false;
     const Place place = locate(directory, name);
-    if (place.reach == Reach::missing)
-        return create_new(directory, name, data, count) &&
-               (written == nullptr || file_status(directory, name, *written));
-    if (place.reach != Reach::file) return false;
-    replace_content(place.file, data, count);
-    if (written != nullptr) *written = status_of(files[place.file]);
-    return true;
+    int index = -1;
+    if (place.reach == Reach::missing) {
+        index = create_at(place, data, count);
+    } else if (place.reach == Reach::file) {
+        index = place.file;
+        replace_content(index, data, count);
+    }
+    if (index >= 0 && written != nullptr) *written = status_of(files[index]);
+    return index >= 0;
 }
 
 bool save_new_file(int directory, const char* base, int last, const void* data, size_t count, char* used,
